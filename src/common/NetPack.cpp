@@ -1,0 +1,231 @@
+#include "common/NetPack.h"
+
+#include "platform/NumberText.h"
+#include "platform/SecureWipe.h"
+
+#include <cstring>
+
+NET_PACK::~NET_PACK() { FreeBuffer(); }
+
+void NET_PACK::FreeBuffer()
+{
+    platform::SecureWipe(data_.get(), capacity_);
+    data_.reset();
+    capacity_ = 0;
+}
+
+NET_PACK* NET_PACK::Clone() const
+{
+    auto* copy = new NET_PACK();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void NET_PACK::CopyFrom(const NET_PACK& source) { CopyHeaderAndBody(source); }
+
+void NET_PACK::CopyHeaderAndBody(const NET_PACK& source)
+{
+    if (&source == this)
+        return;
+    objectId = source.objectId;
+    serviceKind = source.serviceKind;
+    command = source.command;
+    flag = source.flag;
+    SetData(source.data_.get(), source.data_ ? source.length_ : 0);
+}
+
+void NET_PACK::SetData(const void* bytes, unsigned len)
+{
+    if (len == 0 || bytes == nullptr) {
+        length_ = 0;
+        return;
+    }
+    if (len >= capacity_) {
+        FreeBuffer();
+        data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(len) + 1);
+        capacity_ = len + 1;
+    } else {
+        platform::SecureWipe(data_.get(), length_);
+    }
+    length_ = len;
+    std::memmove(data_.get(), bytes, len);
+    data_[len] = 0;
+}
+
+unsigned NET_PACK::GetData(void* out, unsigned* len) const
+{
+    if (len == nullptr)
+        return 0;
+    const unsigned n = (*len < length_) ? *len : length_;
+    if (n > 0 && out != nullptr)
+        std::memcpy(out, data_.get(), n);
+    *len = (out != nullptr) ? n : 0;
+    return *len;
+}
+
+NET_PACK_PARSE::~NET_PACK_PARSE() { Clear(); }
+
+NET_PACK* NET_PACK_PARSE::Clone() const
+{
+    auto* copy = new NET_PACK_PARSE();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void NET_PACK_PARSE::CopyFrom(const NET_PACK& source)
+{
+    if (&source == this)
+        return;
+    CopyHeaderAndBody(source);
+    if (const auto* parse = dynamic_cast<const NET_PACK_PARSE*>(&source)) {
+        Clear();
+        names_ = parse->names_;
+        values_ = parse->values_;
+    }
+}
+
+void NET_PACK_PARSE::Clear()
+{
+    for (auto& s : names_)
+        platform::SecureWipe(s);
+    for (auto& s : values_)
+        platform::SecureWipe(s);
+    names_.clear();
+    values_.clear();
+}
+
+void NET_PACK_PARSE::Alloc(unsigned n)
+{
+    Clear();
+    names_.resize(n);
+    values_.resize(n);
+}
+
+void NET_PACK_PARSE::SetFields(unsigned n, const char* const* names, const char* const* values)
+{
+    Alloc(n);
+    for (unsigned i = 0; i < n; ++i) {
+        SetName(i, names ? names[i] : nullptr);
+        SetValue(i, values ? values[i] : nullptr);
+    }
+}
+
+void NET_PACK_PARSE::SetName(unsigned i, const char* name)
+{
+    if (i >= Count() || name == nullptr)
+        return;
+    platform::SecureWipe(names_[i]);
+    names_[i] = name;
+}
+
+void NET_PACK_PARSE::SetValue(unsigned i, const char* value)
+{
+    if (i >= Count() || value == nullptr)
+        return;
+    platform::SecureWipe(values_[i]);
+    values_[i] = value;
+}
+
+bool NET_PACK_PARSE::AddField(const char* name, const char* value)
+{
+    if (name == nullptr || value == nullptr)
+        return false;
+    names_.emplace_back(name);
+    values_.emplace_back(value);
+    return true;
+}
+
+bool NET_PACK_PARSE::AddField(const std::string& name, const std::string& value)
+{
+    names_.push_back(name);
+    values_.push_back(value);
+    return true;
+}
+
+void NET_PACK_PARSE::GetName(int i, char* out, unsigned* len) const
+{
+    if (i < 0 || static_cast<unsigned>(i) >= Count())
+        return;
+    CopyBounded(names_[i].c_str(), names_[i].size(), out, len);
+}
+
+const std::string* NET_PACK_PARSE::Find(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    // Byte comparison over the whole text: an embedded zero in a stored name
+    // ends it, as a C string would.
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (std::strcmp(names_[i].c_str(), name) == 0)
+            return &values_[i];
+    return nullptr;
+}
+
+int NET_PACK_PARSE::GetLength(const char* name) const
+{
+    const std::string* v = Find(name);
+    return v ? static_cast<int>(std::strlen(v->c_str())) : 0;
+}
+
+int NET_PACK_PARSE::GetValue(const char* name, char* out, unsigned* len) const
+{
+    const std::string* v = Find(name);
+    if (!v)
+        return 0;
+    CopyBounded(v->c_str(), std::strlen(v->c_str()), out, len);
+    return 1;
+}
+
+int NET_PACK_PARSE::GetInt(const char* name, int* out) const
+{
+    const std::string* v = Find(name);
+    if (!v || !out)
+        return 0;
+    *out = platform::ParseInt(v->c_str());
+    return 1;
+}
+
+int NET_PACK_PARSE::GetInt64(const char* name, int64_t* out) const
+{
+    const std::string* v = Find(name);
+    if (!v || !out)
+        return 0;
+    *out = platform::ParseInt64(v->c_str());
+    return 1;
+}
+
+int NET_PACK_PARSE::GetDouble(const char* name, double* out) const
+{
+    const std::string* v = Find(name);
+    if (!v || !out)
+        return 0;
+    *out = platform::ParseDouble(v->c_str());
+    return 1;
+}
+
+bool GetString(const NET_PACK_PARSE* pack, const std::string& name, std::string* out)
+{
+    if (!pack || !out)
+        return false;
+    const std::string* v = pack->Find(name.c_str());
+    if (!v)
+        return false;
+    *out = v->c_str();
+    return true;
+}
+
+void CopyBounded(const char* s, size_t n, char* out, unsigned* len)
+{
+    if (!len)
+        return;
+    if (!s || !out) {
+        *len = 0;
+        return;
+    }
+    if (n < *len) {
+        std::memcpy(out, s, n + 1);
+        *len = static_cast<unsigned>(n);
+    } else {
+        std::memcpy(out, s, *len);
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Packet records. NET_PACK is a packet as it travels: its frame header values
+// and an owned body. NET_PACK_PARSE adds an ordered list of name/value text
+// pairs: decoded records and trading requests are of this form.
+//
+// Both may carry secrets (the login data holds the trading password), so every
+// buffer and string is wiped before it is freed or overwritten.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum NetPackForm { NET_PACK_FORM_RAW = 0, NET_PACK_FORM_FIELDS = 1 };
+
+class NET_PACK {
+public:
+    NET_PACK() = default;
+    virtual ~NET_PACK();
+    NET_PACK(const NET_PACK&) = delete;
+    NET_PACK& operator=(const NET_PACK&) = delete;
+
+    // A new object of this one's own class, filled by its CopyFrom.
+    virtual NET_PACK* Clone() const;
+    // Header values and body; the form stays as constructed. Copying onto
+    // itself changes nothing.
+    virtual void CopyFrom(const NET_PACK& source);
+
+    // Stores len bytes followed by a zero byte. len 0 keeps the buffer and
+    // only sets the length to 0.
+    void SetData(const void* bytes, unsigned len);
+    // Copies min(*len, length) bytes; stores and returns that count.
+    unsigned GetData(void* out, unsigned* len) const;
+
+    const unsigned char* Data() const { return data_.get(); }
+    unsigned Length() const { return length_; }
+    unsigned Capacity() const { return capacity_; }
+    int Form() const { return form_; }
+
+    int objectId = 0;
+    int serviceKind = 0;
+    int command = 0;
+    uint8_t flag = 0;
+
+protected:
+    explicit NET_PACK(int form) : form_(form) {}
+    void CopyHeaderAndBody(const NET_PACK& source);
+
+private:
+    void FreeBuffer();
+
+    int form_ = NET_PACK_FORM_RAW;
+    unsigned capacity_ = 0;
+    unsigned length_ = 0;
+    std::unique_ptr<unsigned char[]> data_;
+};
+
+class NET_PACK_PARSE : public NET_PACK {
+public:
+    NET_PACK_PARSE() : NET_PACK(NET_PACK_FORM_FIELDS) {}
+    ~NET_PACK_PARSE() override;
+
+    NET_PACK* Clone() const override;
+    // From a NET_PACK_PARSE: header, body and every pair. From a plain
+    // NET_PACK: header and body only.
+    void CopyFrom(const NET_PACK& source) override;
+
+    void Clear();
+    void Alloc(unsigned n);
+    // names and values hold n entries; a null entry becomes an empty string.
+    void SetFields(unsigned n, const char* const* names, const char* const* values);
+    // Nothing when i >= count or the text is null.
+    void SetName(unsigned i, const char* name);
+    void SetValue(unsigned i, const char* value);
+    // Appends a pair (no check for an existing name); false for a null text.
+    bool AddField(const char* name, const char* value);
+    bool AddField(const std::string& name, const std::string& value);
+
+    // Bounded copy of name i (see CopyBounded); nothing for an index out of range.
+    void GetName(int i, char* out, unsigned* len) const;
+
+    // Lookups take the first pair whose name matches exactly (case-sensitive);
+    // without a match they return 0 and leave the output untouched.
+    int GetLength(const char* name) const;
+    int GetValue(const char* name, char* out, unsigned* len) const;
+    int GetInt(const char* name, int* out) const;
+    int GetInt64(const char* name, int64_t* out) const;
+    int GetDouble(const char* name, double* out) const;
+    // The whole value, or nullptr when there is no such field.
+    const std::string* Find(const char* name) const;
+
+    unsigned Count() const { return static_cast<unsigned>(names_.size()); }
+    const std::string& Name(unsigned i) const { return names_[i]; }
+    const std::string& Value(unsigned i) const { return values_[i]; }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::string> values_;
+};
+
+// The whole value of a named field; false, with out untouched, when missing.
+bool GetString(const NET_PACK_PARSE* pack, const std::string& name, std::string* out);
+
+// The shared bounded copy of a stored text s into a caller's buffer of *len
+// bytes: when strlen(s) < *len the text and its terminator are copied and
+// *len becomes strlen(s); otherwise exactly *len bytes are copied, without
+// terminator, and *len is unchanged.
+void CopyBounded(const char* s, size_t n, char* out, unsigned* len);
