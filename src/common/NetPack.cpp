@@ -126,19 +126,40 @@ void NET_PACK_PARSE::SetValue(unsigned i, const char* value)
     values_[i] = value;
 }
 
+namespace {
+
+// Growing a vector moves short strings by copying their bytes and then frees
+// the old storage unwiped; a value may be the trading password. Grow by hand
+// and wipe the old elements first.
+void AppendWiped(std::vector<std::string>& strings, const char* text, size_t n)
+{
+    if (strings.size() == strings.capacity()) {
+        std::vector<std::string> grown;
+        grown.reserve(strings.empty() ? 8 : strings.size() * 2);
+        for (std::string& old : strings) {
+            grown.push_back(old);
+            platform::SecureWipe(old);
+        }
+        strings.swap(grown);
+    }
+    strings.emplace_back(text, n);
+}
+
+} // namespace
+
 bool NET_PACK_PARSE::AddField(const char* name, const char* value)
 {
     if (name == nullptr || value == nullptr)
         return false;
-    names_.emplace_back(name);
-    values_.emplace_back(value);
+    AppendWiped(names_, name, std::strlen(name));
+    AppendWiped(values_, value, std::strlen(value));
     return true;
 }
 
 bool NET_PACK_PARSE::AddField(const std::string& name, const std::string& value)
 {
-    names_.push_back(name);
-    values_.push_back(value);
+    AppendWiped(names_, name.data(), name.size());
+    AppendWiped(values_, value.data(), value.size());
     return true;
 }
 

@@ -1,17 +1,6 @@
 #include "common/PkRgTransView.h"
 
-#include "common/FrameMessages.h"
 #include "common/ViewInitData.h"
-
-IPkRgTransView::~IPkRgTransView()
-{
-    StopWorker();
-    platform::LockGuard guard(QueueLock());
-    accountContent_.Reset();
-    password_.Reset();
-    fundAccount_.Reset();
-    loginData_.Clear();
-}
 
 bool IPkRgTransView::Accept(const INTER_PACK* message)
 {

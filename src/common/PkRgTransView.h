@@ -17,7 +17,7 @@
 class IPkRgTransView : public IPkRgWnd {
 public:
     explicit IPkRgTransView(const std::atomic<platform::HWND>* ownerWindow = nullptr) : IPkRgWnd(ownerWindow) {}
-    ~IPkRgTransView() override;
+    // The login data and the three strings wipe themselves when destroyed.
 
     // False for null; true for codes 26, 28 and 37; otherwise AcceptPack.
     bool Accept(const INTER_PACK* message) final;
