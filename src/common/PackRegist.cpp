@@ -71,7 +71,7 @@ bool IPackRegist::StartWorker(unsigned period)
     stop_.store(false);
     auto event = std::make_shared<platform::AutoResetEvent>();
     try {
-        worker_ = std::make_unique<platform::StartGatedThread>([this, event] { WorkerLoop(event); });
+        worker_ = std::make_unique<platform::StartGatedThread>([this, event] { WorkerThreadProc(event); });
     } catch (const std::system_error&) {
         return false;
     }
@@ -108,7 +108,7 @@ bool IPackRegist::HasWorker() const
     return worker_ != nullptr;
 }
 
-void IPackRegist::WorkerLoop(std::shared_ptr<platform::AutoResetEvent> event)
+void IPackRegist::WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> event)
 {
     while (!stop_.load()) {
         IdleTick();

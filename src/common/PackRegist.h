@@ -51,7 +51,7 @@ public:
     // then drains the queue into Process. False when a worker already runs or
     // the thread cannot be created.
     bool StartWorker(unsigned period);
-    // Stops and joins the worker, if any.
+    // Stops and joins the worker, if any. Not from the worker's own hooks.
     void StopWorker();
     bool HasWorker() const;
 
@@ -73,7 +73,7 @@ protected:
     platform::Lock& QueueLock() const { return queueLock_; }
 
 private:
-    void WorkerLoop(std::shared_ptr<platform::AutoResetEvent> event);
+    void WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> event);
 
     mutable platform::Lock queueLock_;
     std::deque<std::unique_ptr<INTER_PACK>> queue_;        // guarded by queueLock_

@@ -33,11 +33,12 @@ void IPCS_QUOTA_DATA_RESPOND::CopyFrom(const INTER_PACK& source)
     // A source without a text leaves ours as it was (SetString).
     SetString(secondText, s->secondText.Get());
     SetString(f10Text, s->f10Text.Get());
-    bars = s->bars;
-    ticks = s->ticks;
-    sessions = s->sessions;
-    spares = s->spares;
-    deals = s->deals;
+    // Fresh arrays of the source's sizes: an empty source leaves no array.
+    std::vector<QuoteBar>(s->bars).swap(bars);
+    std::vector<TickRecord>(s->ticks).swap(ticks);
+    std::vector<TradeSession>(s->sessions).swap(sessions);
+    std::vector<SpareRecord>(s->spares).swap(spares);
+    std::vector<DealEntry>(s->deals).swap(deals);
     basePrices = s->basePrices;
     quote = s->quote;
     depth = s->depth;

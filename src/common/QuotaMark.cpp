@@ -4,8 +4,7 @@
 
 void IPCS_QUOTA_MARK::SetCount(unsigned n)
 {
-    entries.clear();
-    entries.shrink_to_fit();
+    std::vector<MarkCommodity>().swap(entries);
     if (n > 0) {
         entries.resize(n);
         std::memset(static_cast<void*>(entries.data()), 0, n * sizeof(MarkCommodity));

@@ -18,6 +18,8 @@ std::string ModuleDirectory(std::string* directory, std::string* fileName);
 // Reads a 16-bit little-endian length and that many bytes from a binary
 // stream; out becomes the bytes up to the first zero among them. out is
 // cleared first; false when the length or the bytes cannot be read whole.
+// Takes a std::istream (opened in binary mode) so callers keep RAII file
+// objects; the stream is left just past the string.
 bool ReadShortString(std::istream& in, std::string* out);
 
 // The error fields of a trading answer: true when message is an IPCS_RECV_LIST

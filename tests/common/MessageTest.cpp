@@ -186,6 +186,15 @@ TEST(IPCS_QUOTA_DATA_RESPOND, ArraysAreSizedClearedAndBounded)
     std::unique_ptr<INTER_PACK> copy(quote.Clone());
     EXPECT_FALSE(dynamic_cast<IPCS_QUOTA_DATA_RESPOND&>(*copy).IsEmptyReply());
 
+    // Copying an empty reply over a full one leaves no arrays behind.
+    IPCS_QUOTA_DATA_RESPOND full;
+    full.SetBarCount(4);
+    full.SetDealCount(2);
+    full.CopyFrom(IPCS_QUOTA_DATA_RESPOND());
+    EXPECT_EQ(full.BarCount(), 0);
+    EXPECT_EQ(full.bars.capacity(), 0u);
+    EXPECT_EQ(full.deals.capacity(), 0u);
+
     auto empty = IPCS_QUOTA_DATA_RESPOND::EmptyReplyFor(request);
     EXPECT_TRUE(empty->IsEmptyReply());
     EXPECT_EQ(empty->request.requestId, 12);
