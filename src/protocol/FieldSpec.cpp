@@ -21,9 +21,21 @@ void PutField(NET_PACK_PARSE& record, unsigned* slot, const char* name, const st
     ++*slot;
 }
 
+namespace {
+
+void PutChars(NET_PACK_PARSE& record, unsigned* slot, const char* name, const char* value)
+{
+    record.SetName(*slot, name);
+    record.SetValue(*slot, value);
+    ++*slot;
+}
+
+} // namespace
+
 void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
                 std::span<const FieldSpec> specs)
 {
+    char buf[kTextBufferSize];
     for (const FieldSpec& s : specs) {
         const size_t at = base + s.offset;
         switch (s.kind) {
@@ -31,25 +43,31 @@ void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, si
             PutField(record, slot, s.name, in.Text(at, s.width));
             break;
         case FieldKind::U8:
-            PutField(record, slot, s.name, UnsignedText(in.U8(at)));
+            WriteUnsigned(buf, in.U8(at));
+            PutChars(record, slot, s.name, buf);
             break;
         case FieldKind::I8:
-            PutField(record, slot, s.name, SignedText(in.I8(at)));
+            WriteSigned(buf, in.I8(at));
+            PutChars(record, slot, s.name, buf);
             break;
         case FieldKind::I8AsUnsigned:
             PutField(record, slot, s.name, UnsignedText(static_cast<uint32_t>(static_cast<int32_t>(in.I8(at)))));
             break;
         case FieldKind::U16:
-            PutField(record, slot, s.name, UnsignedText(in.U16(at)));
+            WriteUnsigned(buf, in.U16(at));
+            PutChars(record, slot, s.name, buf);
             break;
         case FieldKind::I32:
-            PutField(record, slot, s.name, SignedText(in.I32(at)));
+            WriteSigned(buf, in.I32(at));
+            PutChars(record, slot, s.name, buf);
             break;
         case FieldKind::U32:
-            PutField(record, slot, s.name, UnsignedText(in.U32(at)));
+            WriteUnsigned(buf, in.U32(at));
+            PutChars(record, slot, s.name, buf);
             break;
         case FieldKind::Price:
-            PutField(record, slot, s.name, PriceText(in.F32(at)));
+            WritePrice(buf, in.F32(at));
+            PutChars(record, slot, s.name, buf);
             break;
         case FieldKind::Float:
             PutField(record, slot, s.name, FloatText(in.F32(at)));

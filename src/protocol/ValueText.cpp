@@ -4,49 +4,69 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace protocol {
 namespace {
 
 template <typename Int>
-std::string IntText(Int value)
+char* WriteInt(char* buf, Int value)
 {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    char* end = std::to_chars(buf, buf + kTextBufferSize - 1, value).ptr;
+    *end = 0;
+    return end;
 }
 
 } // namespace
 
-std::string SignedText(int32_t value) { return IntText(value); }
-std::string UnsignedText(uint32_t value) { return IntText(value); }
+char* WriteSigned(char* buf, int32_t value) { return WriteInt(buf, value); }
+char* WriteUnsigned(char* buf, uint32_t value) { return WriteInt(buf, value); }
 
-std::string PriceText(float x)
+std::string SignedText(int32_t value)
 {
+    char buf[kTextBufferSize];
+    return std::string(buf, WriteSigned(buf, value));
+}
+
+std::string UnsignedText(uint32_t value)
+{
+    char buf[kTextBufferSize];
+    return std::string(buf, WriteUnsigned(buf, value));
+}
+
+char* WritePrice(char* buf, float x)
+{
+    static constexpr char kZero[] = "0.00";
     const double scaled = (static_cast<double>(x) + 0.0001) * 100.0;
-    if (!std::isfinite(scaled))
-        return "0.00";
-    const double whole = std::trunc(scaled);
-    char buf[64];
-    // Below 2^62 the hundredths fit an int64 and print exactly; above it the
+    const double whole = std::isfinite(scaled) ? std::trunc(scaled) : 0.0;
+    char* p = buf;
+    // Below 4e18 the hundredths fit an int64 and print exactly; above it the
     // double is an integer already and prints as it is.
     if (std::fabs(whole) < 4.0e18) {
         const auto cents = static_cast<int64_t>(whole);
-        if (cents == 0)
-            return "0.00";
+        if (cents == 0) {
+            std::memcpy(buf, kZero, sizeof kZero);
+            return buf + sizeof kZero - 1;
+        }
         const bool negative = cents < 0;
         const uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-        char* p = buf;
         if (negative)
             *p++ = '-';
-        p = std::to_chars(p, buf + sizeof buf - 3, u / 100).ptr;
+        p = std::to_chars(p, buf + kTextBufferSize - 4, u / 100).ptr;
         *p++ = '.';
         *p++ = static_cast<char>('0' + (u % 100) / 10);
         *p++ = static_cast<char>('0' + u % 10);
-        return std::string(buf, p);
+    } else {
+        p = std::to_chars(buf, buf + kTextBufferSize - 1, whole / 100.0, std::chars_format::fixed, 2).ptr;
     }
-    const auto r = std::to_chars(buf, buf + sizeof buf, whole / 100.0, std::chars_format::fixed, 2);
-    return std::string(buf, r.ptr);
+    *p = 0;
+    return p;
+}
+
+std::string PriceText(float x)
+{
+    char buf[kTextBufferSize];
+    return std::string(buf, WritePrice(buf, x));
 }
 
 std::string FloatText(float x) { return platform::FormatDouble(static_cast<double>(x)); }

@@ -1,6 +1,7 @@
 #pragma once
 // The value texts of decoded records. All of them are produced without
 // looking at the user's locale.
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -19,6 +20,14 @@ std::string PriceText(float x);
 std::string FloatText(float x);
 // money / volume as price text, or "0" when the volume is 0.
 std::string AverageText(float money, float volume);
+
+// The same texts written into a caller's buffer of at least kTextBufferSize
+// bytes, zero-terminated; they return the end of the text. The decoders use
+// these to fill records without building a string per value.
+constexpr size_t kTextBufferSize = 64;
+char* WriteSigned(char* buf, int32_t value);
+char* WriteUnsigned(char* buf, uint32_t value);
+char* WritePrice(char* buf, float x);
 
 // Local date and time of a 32-bit time value (seconds since 1970, UTC).
 // Negative values are refused explicitly (the original platform refused them,
