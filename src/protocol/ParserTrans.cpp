@@ -170,24 +170,34 @@ int FindUnsendableField(const NET_PACK_PARSE& request)
 
 NET_PACK* ParserTrans::Encode(const NET_PACK_PARSE* request) const { return Encode(request, nullptr); }
 
-NET_PACK* ParserTrans::Encode(const NET_PACK_PARSE* request, std::string* refusal) const
+std::string TradeRequestRefusal(const NET_PACK_PARSE* request)
 {
-    auto refuse = [refusal](std::string why) -> NET_PACK* {
-        if (refusal)
-            *refusal = std::move(why);
-        return nullptr;
-    };
-    if (!CanEncode(request))
-        return refuse("not a trading request");
+    if (request == nullptr)
+        return "no request";
+    if (request->command < kTradeCommandFirst || request->command > kTradeCommandLast)
+        return "command " + std::to_string(request->command) + " is not a trading request";
     int function = 0;
     if (!CommandToTradeFunction(request->serviceKind, request->command, &function))
-        return refuse("command " + std::to_string(request->command) + " has no server function");
+        return "command " + std::to_string(request->command) + " of service " + std::to_string(request->serviceKind) +
+               " has no server function";
     const int bad = FindUnsendableField(*request);
     if (bad >= 0)
-        return refuse("field " + std::to_string(bad) + " \"" + request->Name(static_cast<unsigned>(bad)) +
-                      "\" holds a BEL byte or a line break");
+        return "field " + std::to_string(bad) + " \"" + request->Name(static_cast<unsigned>(bad)) +
+               "\" holds a BEL byte or a line break";
+    return std::string();
+}
 
-    size_t size = 16;
+NET_PACK* ParserTrans::Encode(const NET_PACK_PARSE* request, std::string* refusal) const
+{
+    int function = 0;
+    if (!CanEncode(request) || !CommandToTradeFunction(request->serviceKind, request->command, &function) ||
+        FindUnsendableField(*request) >= 0) {
+        if (refusal)
+            *refusal = TradeRequestRefusal(request);
+        return nullptr;
+    }
+
+    size_t size = 24; // "func=", the number and its separator: reserved whole, so no unwiped copy is left behind
     for (unsigned i = 0; i < request->Count(); ++i)
         size += request->Name(i).size() + request->Value(i).size() + 3;
     std::string body;

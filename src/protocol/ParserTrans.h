@@ -38,6 +38,9 @@ public:
 // Index of the first pair whose name or value cannot travel in a text body
 // (BEL, CR or LF inside), or -1.
 int FindUnsendableField(const NET_PACK_PARSE& request);
+// Why IProtocol::Encode gives null for this request (for the log: names the
+// field, never shows a value); empty when it encodes.
+std::string TradeRequestRefusal(const NET_PACK_PARSE* request);
 
 using ParseList = std::vector<std::unique_ptr<NET_PACK_PARSE>>;
 

@@ -21,6 +21,30 @@ constexpr size_t kQuoteCountOffset = 13;
 constexpr size_t kMarketHeaderSize = 7;
 constexpr size_t kMarketCountOffset = 5;
 
+// Item field offsets (floats are 32-bit IEEE; "t" a time value, 32-bit
+// seconds since 1970 UTC; text fields zero-filled):
+//   market 0x101: code@0[8] name@8[32] open t@40 close t@44 next t@48
+//   commodity 0x103/0x107: code@0[8] name@8[32] trade_flag@40(i8) trade_type@41(i8)
+//     start@42(u16) liquidity@44 price@48 volume@52 min_buy@56 end t@60
+//     deliver t@64 exit t@68 produce_area@72[32] deliver_place@104[32]
+//   commodity 0x105: code@0[8] name@8[32] start@40(u32) liquidity@44 price@48
+//     volume@52 min_buy@56 end_date@60(u32) deliver@64(u32) exit_date@68(u32)
+//     produce_area@72[32] deliver_place@104[32], 4 bytes unused
+//   base prices 0x121: code@0[8] last_strike@8 last_close@12 last_hold@16
+//     max_rise@20 max_fall@24 open@28
+//   quote 0x123: code@0[8] high@8 low@12 cur@16 volume@20 money@24 hold@28
+//     buy@32 sell@36 buy_price1..5@40 buy_volume1..5@60 sell_price1..5@80
+//     sell_volume1..5@100
+//   depth 0x12D: as quote up to @40, then buy_price1..10@40 buy_volume@80
+//     buy_account@120[8 each] buy_index@200[10 in 12-byte slots]
+//     sell_price@320 sell_volume@360 sell_account@400[8] sell_index@480[10 in 12]
+//     price@600, 4 bytes unused
+//   bar 0x125/0x127: day t@0 max_rise@4 max_fall@8 open@12 high@16 low@20
+//     close@24 volume@28 money@32 hold@36 buy_num@40 sell_num@44
+//   tick 0x129/0x12B: t@0 cur@4 volume@8 create@12 delete@16 direction@20(u16)
+//   indexed tick 0x131: tick, put_index@22[8] catch_index@30[8]
+//   deal 0x173: t@0 cur@4 volume@8 create@12 delete@16 buyer@20[8] seller@28[8]
+//     direction@36(u16)
 constexpr size_t kMarketItemSize = 52;        // 0x101
 constexpr size_t kCommodityItemSize = 136;    // 0x103, 0x107
 constexpr size_t kCommodity2ItemSize = 140;   // 0x105
