@@ -1,4 +1,4 @@
-#include "protocol/FieldSpec.h"
+#include "protocol/FieldRule.h"
 
 #include "protocol/ValueText.h"
 
@@ -6,10 +6,10 @@
 
 namespace protocol {
 
-unsigned KeyCount(std::span<const FieldSpec> specs)
+unsigned KeyCount(std::span<const FieldRule> rules)
 {
     unsigned n = 0;
-    for (const FieldSpec& s : specs)
+    for (const FieldRule& s : rules)
         n += (s.kind == FieldKind::DateTime || s.kind == FieldKind::DateTimeOrNow) ? 2 : 1;
     return n;
 }
@@ -33,10 +33,10 @@ void PutChars(NET_PACK_PARSE& record, unsigned* slot, const char* name, const ch
 } // namespace
 
 void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
-                std::span<const FieldSpec> specs)
+                std::span<const FieldRule> rules)
 {
     char buf[kTextBufferSize];
-    for (const FieldSpec& s : specs) {
+    for (const FieldRule& s : rules) {
         const size_t at = base + s.offset;
         switch (s.kind) {
         case FieldKind::Text:
