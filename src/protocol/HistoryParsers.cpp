@@ -6,6 +6,7 @@
 #include "protocol/WireLayouts.h"
 #include "protocol/ZlibBlock.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
