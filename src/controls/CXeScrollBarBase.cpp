@@ -391,8 +391,8 @@ void CXeScrollBarBase::mousePressEvent(QMouseEvent* e)
 
 void CXeScrollBarBase::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // A fast second press on an arrow scrolls again, as a press does.
-    mousePressEvent(e);
+    // The second press of a double click has already come as a press.
+    e->accept();
 }
 
 void CXeScrollBarBase::mouseMoveEvent(QMouseEvent* e)
