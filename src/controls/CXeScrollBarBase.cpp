@@ -1,5 +1,7 @@
 #include "controls/CXeScrollBarBase.h"
 
+#include "controls/DialogTemplate.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -43,6 +45,7 @@ bool CXeScrollBarBase::Create(bool vertical, bool enabled, const QRect& rect, QW
     setEnabled(enabled);
     setGeometry(rect);
     m_id = id;
+    controls::SetDlgCtrlID(this, id);
     RecalcLayout();
     return true;
 }
