@@ -151,6 +151,33 @@ bool CXeScrollBarBase::EnableScrollBar(unsigned arrows)
     return true;
 }
 
+bool CXeScrollBarBase::GetScrollBarInfo(SCROLLBARINFO* info) const
+{
+    if (!info || info->cbSize != sizeof(SCROLLBARINFO))
+        return false;
+    const QRect global(mapToGlobal(m_client.topLeft()), m_client.size());
+    info->left = global.left();
+    info->top = global.top();
+    info->right = global.left() + global.width();
+    info->bottom = global.top() + global.height();
+    info->dxyLineButton = IsHorizontal() ? m_arrow1.width() : m_arrow1.height();
+    info->xyThumbTop = m_thumb.isEmpty() ? 0 : Along(m_thumb.topLeft());
+    info->xyThumbBottom = m_thumb.isEmpty() ? 0 : Along(m_thumb.topLeft()) + (IsHorizontal() ? m_thumb.width() : m_thumb.height());
+    info->reserved = 0;
+    const Part order[6] = {PartNone, PartArrow1, PartPage1, PartThumb, PartPage2, PartArrow2};
+    for (int i = 0; i < 6; ++i) {
+        uint32_t state = 0;
+        if (!isEnabled())
+            state |= STATE_SYSTEM_UNAVAILABLE;
+        if (i > 0 && order[i] == m_pressedPart)
+            state |= STATE_SYSTEM_PRESSED;
+        if ((order[i] == PartPage1 || order[i] == PartPage2 || order[i] == PartThumb) && GetPartRect(order[i]).isEmpty())
+            state |= STATE_SYSTEM_INVISIBLE;
+        info->rgstate[i] = state;
+    }
+    return true;
+}
+
 // --- layout ------------------------------------------------------------------
 
 namespace {

@@ -121,6 +121,30 @@ TEST_F(BarFixture, DisableNoScrollAndReenableByPosition)
     EXPECT_TRUE(bar->isEnabled());
 }
 
+TEST_F(BarFixture, ScrollBarInfoDescribesPartsAndStates)
+{
+    Make(234);
+    Info(0, 99, 50, 0);
+    SCROLLBARINFO sbi{};
+    EXPECT_FALSE(bar->GetScrollBarInfo(&sbi)) << "cbSize must be set";
+    sbi.cbSize = sizeof(SCROLLBARINFO);
+    ASSERT_TRUE(bar->GetScrollBarInfo(&sbi));
+    EXPECT_EQ(sbi.bottom - sbi.top, 234);
+    EXPECT_EQ(sbi.dxyLineButton, 17);
+    EXPECT_EQ(sbi.xyThumbTop, 17);
+    EXPECT_EQ(sbi.xyThumbBottom, 117);
+    EXPECT_EQ(sbi.rgstate[2], STATE_SYSTEM_INVISIBLE) << "page area 1 is empty at position 0";
+    EXPECT_EQ(sbi.rgstate[4], 0u);
+    QTest::mousePress(bar.get(), Qt::LeftButton, {}, Along(50));
+    ASSERT_TRUE(bar->GetScrollBarInfo(&sbi));
+    EXPECT_EQ(sbi.rgstate[3], STATE_SYSTEM_PRESSED);
+    QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, Along(50));
+    Info(0, 9, 20, 0, SIF_ALL | SIF_DISABLENOSCROLL);
+    ASSERT_TRUE(bar->GetScrollBarInfo(&sbi));
+    EXPECT_EQ(sbi.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_EQ(sbi.rgstate[3], STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_INVISIBLE);
+}
+
 TEST_F(BarFixture, ThumbLayout)
 {
     Make(234); // track 200
