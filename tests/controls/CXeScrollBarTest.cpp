@@ -1,5 +1,6 @@
 #include "controls/CXeScrollBar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWheelEvent>
@@ -315,4 +316,27 @@ TEST_F(BarFixture, FocusedBarBlinksItsGrip)
     ASSERT_TRUE(WaitFor([&] { return bar->IsGripVisible() != first; }));
     bar->clearFocus();
     EXPECT_TRUE(bar->IsGripVisible());
+}
+
+TEST(CXeScrollBarInScrollArea, StandsInForAScrollAreasOwnBar)
+{
+    // How a grid wears the skin: the bar replaces the area's own and the
+    // area drives it through the ordinary Qt calls.
+    QAbstractScrollArea area;
+    auto* bar = new CXeScrollBar(Qt::Vertical);
+    area.setVerticalScrollBar(bar);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area.resize(200, 150);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    bar->setRange(0, 40);
+    bar->setPageStep(10);
+    EXPECT_EQ(bar->width(), CXeScrollBar::kStripThickness);
+    int lo = -1, hi = -1;
+    bar->GetScrollRange(&lo, &hi);
+    EXPECT_EQ(hi, 49) << "the classic maximum includes the page";
+    int moved = -1;
+    QObject::connect(bar, &QScrollBar::valueChanged, [&](int v) { moved = v; });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, bar->height() - 5));
+    EXPECT_EQ(moved, 1);
 }
