@@ -1,0 +1,45 @@
+#pragma once
+// The HTTP library, loaded from the program directory. One post at a time;
+// the answer's texts are fetched after it.
+#include "banksafe/BankLibraryApi.h"
+#include "login/SharedLibrary.h"
+
+#include <string>
+
+struct HttpOptions {
+    std::string caFile;   // empty: the system's CA store
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 15000;
+};
+
+class HttpModule {
+public:
+    HttpModule() = default;
+    ~HttpModule() { Release(); }
+    HttpModule(const HttpModule&) = delete;
+    HttpModule& operator=(const HttpModule&) = delete;
+
+    // Loads libraryPath, calls DLL_Init and applies the options; false when
+    // the library cannot be loaded, lacks a function or refuses.
+    bool Init(const std::string& libraryPath, const HttpOptions& options);
+    void Release();
+    bool IsLoaded() const { return library_.IsLoaded(); }
+    const std::string& LoadError() const { return loadError_; }
+
+    bool Post(const std::string& url, const std::string& body);
+    bool GetResponseContent(std::string* text);
+    bool GetResponseHeader(std::string* text);
+
+private:
+    bool Fetch(HttpDllGetResponseFn fn, std::string* text);
+
+    SharedLibrary library_;
+    std::string loadError_;
+    bool initialised_ = false;
+    HttpDllInitFn init_ = nullptr;
+    HttpDllSetOptionFn setOption_ = nullptr;
+    HttpDllPostFn post_ = nullptr;
+    HttpDllGetResponseFn getHeader_ = nullptr;
+    HttpDllGetResponseFn getContent_ = nullptr;
+    HttpDllReleaseFn release_ = nullptr;
+};
