@@ -1,0 +1,54 @@
+#include "common/RecvList.h"
+
+#include "common/NetMessages.h"
+
+void IPCS_RECV_LIST::SetCount(int n)
+{
+    items_.clear();
+    if (n > 0)
+        items_.resize(static_cast<size_t>(n));
+}
+
+INTER_PACK* IPCS_RECV_LIST::GetItem(int i) const
+{
+    if (i < 0 || i >= Count())
+        return nullptr;
+    return items_[static_cast<size_t>(i)].get();
+}
+
+bool IPCS_RECV_LIST::SetItem(int i, std::unique_ptr<INTER_PACK> item)
+{
+    if (i < 0 || i >= Count())
+        return false;
+    items_[static_cast<size_t>(i)] = std::move(item);
+    return true;
+}
+
+bool IPCS_RECV_LIST::ContainsCommand(const int* commands, int n) const
+{
+    if (commands == nullptr || n <= 0)
+        return false;
+    for (const auto& item : items_) {
+        if (!item || item->Category() != IPC_CATEGORY_NET)
+            continue;
+        const auto* net = dynamic_cast<const INTER_PACK_NET*>(item.get());
+        if (!net || !net->pack)
+            continue;
+        for (int k = 0; k < n; ++k)
+            if (net->pack->command == commands[k])
+                return true;
+    }
+    return false;
+}
+
+void IPCS_RECV_LIST::CopyFrom(const INTER_PACK& source)
+{
+    const auto* s = CopySource(this, source);
+    if (!s)
+        return;
+    std::vector<std::unique_ptr<INTER_PACK>> copy(s->items_.size());
+    for (size_t i = 0; i < copy.size(); ++i)
+        if (s->items_[i])
+            copy[i].reset(s->items_[i]->Clone());
+    items_ = std::move(copy);
+}
