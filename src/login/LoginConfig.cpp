@@ -1,9 +1,11 @@
 #include "login/LoginConfig.h"
 
+#include "common/SharedHelpers.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <fcntl.h>
@@ -17,10 +19,10 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-bool ReadU16(std::FILE* file, uint16_t* value)
+bool ReadU16(std::istream& in, uint16_t* value)
 {
     unsigned char b[2];
-    if (std::fread(b, 1, 2, file) != 2)
+    if (!in.read(reinterpret_cast<char*>(b), 2))
         return false;
     *value = static_cast<uint16_t>(b[0] | (b[1] << 8));
     return true;
@@ -33,35 +35,19 @@ bool WriteU16(std::FILE* file, uint16_t value)
     return std::fwrite(b, 1, 2, file) == 2;
 }
 
-// Length-prefixed text; it ends at its first zero byte when it holds one.
-bool ReadAccountText(std::FILE* file, std::string* out)
-{
-    out->clear();
-    uint16_t len = 0;
-    if (!ReadU16(file, &len))
-        return false;
-    if (len == 0)
-        return true;
-    std::string bytes(len, '\0');
-    if (std::fread(bytes.data(), 1, len, file) != len)
-        return false;
-    bytes.resize(std::strlen(bytes.c_str()));
-    *out = std::move(bytes);
-    return true;
-}
-
 // N records in one read; whole records read before a short read are kept.
-bool ReadServers(std::FILE* file, std::vector<ServerRecord>* servers)
+bool ReadServers(std::istream& in, std::vector<ServerRecord>* servers)
 {
     uint16_t count = 0;
-    if (!ReadU16(file, &count))
+    if (!ReadU16(in, &count))
         return false;
     if (count == 0)
         return true;
     servers->assign(count, ServerRecord{});
-    const size_t got = std::fread(servers->data(), sizeof(ServerRecord), count, file);
-    if (got != count) {
-        servers->resize(got);
+    const auto bytes = static_cast<std::streamsize>(count * sizeof(ServerRecord));
+    in.read(reinterpret_cast<char*>(servers->data()), bytes);
+    if (in.gcount() != bytes) {
+        servers->resize(static_cast<size_t>(in.gcount()) / sizeof(ServerRecord));
         return false;
     }
     return true;
@@ -96,18 +82,16 @@ int LoginConfig::Load()
 {
     quoteServers_.clear();
     tradeServers_.clear();
-    FilePtr file(std::fopen(path_.c_str(), "rb"));
-    if (!file)
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
         return 0;
     uint16_t flag = 0;
-    if (!ReadU16(file.get(), &flag))
+    if (!ReadU16(in, &flag))
         return 0;
     remember = flag;
-    if (!ReadAccountText(file.get(), &account))
+    if (!ReadShortString(in, &account))
         return 0;
-    if (!ReadServers(file.get(), &quoteServers_))
-        return 0;
-    if (!ReadServers(file.get(), &tradeServers_))
+    if (!ReadServers(in, &quoteServers_) || !ReadServers(in, &tradeServers_))
         return 0;
     return 1;
 }
