@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -316,6 +317,44 @@ TEST_F(BankSignClientTest, MalformedSettingsAreNamed)
     ASSERT_TRUE(defaults) << error;
     EXPECT_EQ(defaults->authServletUrl, "https://127.0.0.1/AuthServlet/AuthServlet");
     EXPECT_EQ(defaults->http.caFile, "");
+}
+
+} // namespace
+
+namespace {
+
+// The demo's certificate set, as scripts/make-demo-certs.sh makes it, carries
+// a whole single sign-on through TLS verification and both signatures.
+TEST(DemoCertificates, CarryASingleSignOn)
+{
+    const fs::path dir = fs::temp_directory_path() / ("velmora-demo-certs-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const std::string command = std::string("bash '") + DEMO_CERT_SCRIPT + "' '" + dir.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
+    fs::copy_file(HTTPDLL_LIBRARY, dir / HTTPDLL_LIBRARY_FILE);
+
+    exchange::BankAuthConfig config;
+    config.serverCertFile = (dir / "server.crt").string();
+    config.serverKeyFile = (dir / "server.key").string();
+    config.bankKeyFile = (dir / "bank.key").string();
+    config.userCertFiles = {(dir / "user.crt").string()};
+    exchange::BankAuthService bank;
+    std::string error;
+    ASSERT_TRUE(bank.Start(config, &error)) << error;
+    WriteText(dir / "client.ini", "auth_servlet_host = " + bank.HostAndPort() + "\nauth_ca_file = ca.crt\n");
+    platform::SetProgramDirectoryOverride(dir.string());
+    {
+        BankSignClient client;
+        ASSERT_EQ(StartBankSignClient(client), "") << client.StartError();
+        int code = -99;
+        std::string message;
+        EXPECT_TRUE(client.CheckCertificateDate(&code, &message));
+        EXPECT_TRUE(client.SsoLogin("0", "110101199001011234", "20261221093000", &code, &message)) << message;
+    }
+    platform::SetProgramDirectoryOverride("");
+    bank.Stop();
+    fs::remove_all(dir);
 }
 
 } // namespace
