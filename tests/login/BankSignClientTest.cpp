@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace {
@@ -264,6 +266,93 @@ TEST(DemoCertificates, CarryASingleSignOn)
     platform::SetProgramDirectoryOverride("");
     bank.Stop();
     fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Libraries that fill every buffer to the end without a terminator: the
+// client reads no byte past a buffer (the sanitizer build would see it).
+class RogueLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("velmora-rogue-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::copy_file(ROGUE_LIBRARY, dir_ / BANKSAFE_LIBRARY_FILE);
+        fs::copy_file(ROGUE_LIBRARY, dir_ / HTTPDLL_LIBRARY_FILE);
+        WriteText(dir_ / "banksafecfg.ini", "");
+        WriteText(dir_ / "client.ini", "");
+        platform::SetProgramDirectoryOverride(dir_.string());
+    }
+    void TearDown() override
+    {
+        unsetenv("ROGUE_CONTENT_SIZE");
+        platform::SetProgramDirectoryOverride("");
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+};
+
+TEST_F(RogueLibraryTest, SecurityOutputsAreReadOnlyUpToTheirBuffers)
+{
+    SecurityModule security;
+    ASSERT_EQ(security.Init((dir_ / BANKSAFE_LIBRARY_FILE).string(), (dir_ / "banksafecfg.ini").string()), 0);
+    std::string first;
+    std::string second;
+    EXPECT_EQ(security.GetCertDates(&first, &second), 0);
+    EXPECT_EQ(second, "203012310000009999");
+    std::string package;
+    EXPECT_EQ(security.CreateSSOPkg("<VERSION>001</VERSION>", &package), 0);
+    EXPECT_EQ(package, std::string(4096, 'P'));
+    std::string signature;
+    EXPECT_EQ(security.CreateTokenSign("<VERSION>001</VERSION>", &signature), 4096);
+    EXPECT_EQ(signature.size(), 4096u);
+    EXPECT_EQ(security.GetLastErrorMsg(), std::string(1024, 'E'));
+
+    // Through the client: an 18-character expiry text still reads as its date.
+    BankSignClient client;
+    ASSERT_EQ(StartBankSignClient(client), "") << client.StartError();
+    client.SetClock([] { return Local(2030, 12, 30, 12, 0, 0); });
+    int code = -1;
+    std::string message;
+    EXPECT_TRUE(client.CheckCertificateDate(&code, &message));
+    EXPECT_FALSE(client.SsoLogin("0", "1", "2", &code, &message));
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(message, std::string(1024, 'E'));
+}
+
+TEST_F(RogueLibraryTest, AnswerFetchRetriesOnceWithTheReportedSize)
+{
+    using Log = const char* (*)();
+    const struct {
+        const char* size;
+        bool fetched;
+        size_t length;
+        const char* calls;
+    } cases[] = {
+        {"0", true, 4096, "4096,"},          // fits at once (filled to the end)
+        {"100", true, 101, "4096,101,"},     // needs 100: one more try with 101 bytes
+        {"4095", true, 4096, "4096,4096,"},  // the retry's buffer is size + 1
+        {"4096", false, 0, "4096,"},         // 4096 or more is refused
+        {"5000", false, 0, "4096,"},
+    };
+    for (const auto& c : cases) {
+        setenv("ROGUE_CONTENT_SIZE", c.size, 1);
+        HttpModule http;
+        ASSERT_TRUE(http.Init((dir_ / HTTPDLL_LIBRARY_FILE).string(), {}));
+        void* handle = dlopen((dir_ / HTTPDLL_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(handle, nullptr);
+        const auto log = reinterpret_cast<Log>(dlsym(handle, "RogueCallLog"));
+        ASSERT_NE(log, nullptr);
+        std::string text = "stale";
+        EXPECT_EQ(http.GetResponseContent(&text), c.fetched) << c.size;
+        EXPECT_EQ(text.size(), c.length) << c.size;
+        EXPECT_STREQ(log(), c.calls) << c.size;
+        dlclose(handle);
+    }
 }
 
 } // namespace
