@@ -1,5 +1,6 @@
 #include "login/BankSignClient.h"
 
+#include "banksafe/BankLibraryApi.h"
 #include "platform/ProgramDirectory.h"
 
 #include <cstdio>

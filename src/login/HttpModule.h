@@ -1,9 +1,9 @@
 #pragma once
 // The HTTP library, loaded from the program directory. One post at a time;
 // the answer's texts are fetched after it.
-#include "banksafe/BankLibraryApi.h"
 #include "login/SharedLibrary.h"
 
+#include <memory>
 #include <string>
 
 struct HttpOptions {
@@ -14,8 +14,8 @@ struct HttpOptions {
 
 class HttpModule {
 public:
-    HttpModule() = default;
-    ~HttpModule() { Release(); }
+    HttpModule();
+    ~HttpModule();
     HttpModule(const HttpModule&) = delete;
     HttpModule& operator=(const HttpModule&) = delete;
 
@@ -31,15 +31,11 @@ public:
     bool GetResponseHeader(std::string* text);
 
 private:
-    bool Fetch(HttpDllGetResponseFn fn, std::string* text);
+    struct Exports;
+    bool Fetch(bool header, std::string* text);
 
     SharedLibrary library_;
     std::string loadError_;
     bool initialised_ = false;
-    HttpDllInitFn init_ = nullptr;
-    HttpDllSetOptionFn setOption_ = nullptr;
-    HttpDllPostFn post_ = nullptr;
-    HttpDllGetResponseFn getHeader_ = nullptr;
-    HttpDllGetResponseFn getContent_ = nullptr;
-    HttpDllReleaseFn release_ = nullptr;
+    std::unique_ptr<Exports> fn_;   // all resolved while loaded
 };

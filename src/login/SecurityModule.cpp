@@ -1,7 +1,19 @@
 #include "login/SecurityModule.h"
 
+#include "banksafe/BankLibraryApi.h"
+
 #include <cstring>
 #include <vector>
+
+struct SecurityModule::Exports {
+    BankSafeInitFn init = nullptr;
+    BankSafeReleaseFn release = nullptr;
+    BankSafeGetLastErrorMsgFn getLastErrorMsg = nullptr;
+    BankSafeGetCertDatesFn getCertDates = nullptr;
+    BankSafeCreateSSOPkgFn createSsoPkg = nullptr;
+    BankSafeVerifySSOTokenFn verifySsoToken = nullptr;
+    BankSafeCreateBankSSOTokenSignFn createTokenSign = nullptr;
+};
 
 namespace {
 
@@ -18,6 +30,13 @@ std::string BoundedText(const char* buf, size_t size)
 
 } // namespace
 
+SecurityModule::SecurityModule() = default;
+
+SecurityModule::~SecurityModule()
+{
+    Release();
+}
+
 int SecurityModule::Init(const std::string& libraryPath, const std::string& configPath)
 {
     Release();
@@ -26,45 +45,39 @@ int SecurityModule::Init(const std::string& libraryPath, const std::string& conf
         return kNotLoaded;
     // Resolve everything now: a library lacking a function is refused here
     // rather than failing on a null pointer later.
-    const bool complete = library_.Resolve("Init", &init_, &loadError_)
-        && library_.Resolve("Release", &release_, &loadError_)
-        && library_.Resolve("GetLastErrorMsg", &getLastErrorMsg_, &loadError_)
-        && library_.Resolve("GetCertDates", &getCertDates_, &loadError_)
-        && library_.Resolve("CreateSSOPkg", &createSsoPkg_, &loadError_)
-        && library_.Resolve("VerifySSOToken", &verifySsoToken_, &loadError_)
-        && library_.Resolve("CreateBankSSOTokenSign", &createTokenSign_, &loadError_);
+    auto fn = std::make_unique<Exports>();
+    const bool complete = library_.Resolve("Init", &fn->init, &loadError_)
+        && library_.Resolve("Release", &fn->release, &loadError_)
+        && library_.Resolve("GetLastErrorMsg", &fn->getLastErrorMsg, &loadError_)
+        && library_.Resolve("GetCertDates", &fn->getCertDates, &loadError_)
+        && library_.Resolve("CreateSSOPkg", &fn->createSsoPkg, &loadError_)
+        && library_.Resolve("VerifySSOToken", &fn->verifySsoToken, &loadError_)
+        && library_.Resolve("CreateBankSSOTokenSign", &fn->createTokenSign, &loadError_);
     if (!complete) {
-        init_ = nullptr;
-        release_ = nullptr;
         library_.Unload();
         return kNotLoaded;
     }
-    return init_(configPath.c_str());
+    fn_ = std::move(fn);
+    return fn_->init(configPath.c_str());
 }
 
 void SecurityModule::Release()
 {
     if (!library_.IsLoaded())
         return;
-    if (release_)
-        release_();
+    if (fn_)
+        fn_->release();
+    fn_.reset();
     library_.Unload();
-    init_ = nullptr;
-    release_ = nullptr;
-    getLastErrorMsg_ = nullptr;
-    getCertDates_ = nullptr;
-    createSsoPkg_ = nullptr;
-    verifySsoToken_ = nullptr;
-    createTokenSign_ = nullptr;
 }
 
 int SecurityModule::GetCertDates(std::string* notBefore, std::string* notAfter)
 {
-    if (!library_.IsLoaded())
+    if (!fn_)
         return kNotLoaded;
     char first[BANKSAFE_CERT_DATE_SIZE] = {};
     char second[BANKSAFE_CERT_DATE_SIZE] = {};
-    const int rc = getCertDates_(first, second);
+    const int rc = fn_->getCertDates(first, second);
     *notBefore = BoundedText(first, sizeof first);
     *notAfter = BoundedText(second, sizeof second);
     return rc;
@@ -72,40 +85,40 @@ int SecurityModule::GetCertDates(std::string* notBefore, std::string* notAfter)
 
 int SecurityModule::CreateSSOPkg(const std::string& loginXml, std::string* package)
 {
-    if (!library_.IsLoaded())
+    if (!fn_)
         return kNotLoaded;
     std::vector<char> buf(kTextBufferSize, '\0');
     int length = kTextBufferSize;
-    const int rc = createSsoPkg_(loginXml.c_str(), buf.data(), &length);
+    const int rc = fn_->createSsoPkg(loginXml.c_str(), buf.data(), &length);
     *package = rc == 0 ? BoundedText(buf.data(), buf.size()) : std::string();
     return rc;
 }
 
 int SecurityModule::VerifySSOToken(const std::string& answer)
 {
-    if (!library_.IsLoaded())
+    if (!fn_)
         return kNotLoaded;
-    return verifySsoToken_(answer.c_str());
+    return fn_->verifySsoToken(answer.c_str());
 }
 
 int SecurityModule::CreateTokenSign(const std::string& signXml, std::string* signature)
 {
-    if (!library_.IsLoaded())
+    if (!fn_)
         return kNotLoaded;
     std::vector<char> buf(kTextBufferSize, '\0');
     int length = kTextBufferSize;
-    const int rc = createTokenSign_(signXml.c_str(), buf.data(), &length);
+    const int rc = fn_->createTokenSign(signXml.c_str(), buf.data(), &length);
     *signature = rc > 0 ? BoundedText(buf.data(), buf.size()) : std::string();
     return rc;
 }
 
 std::string SecurityModule::GetLastErrorMsg()
 {
-    if (!library_.IsLoaded())
+    if (!fn_)
         return {};
     char buf[kMessageBufferSize] = {};
     int length = kMessageBufferSize;
-    if (getLastErrorMsg_(buf, &length) < 0)
+    if (fn_->getLastErrorMsg(buf, &length) < 0)
         return {};
     return BoundedText(buf, sizeof buf);
 }

@@ -2,15 +2,18 @@
 // The bank's security library, loaded from the program directory. Every
 // call on a module that is not loaded does nothing and gives -3 (numbers),
 // false or an empty text.
-#include "banksafe/BankLibraryApi.h"
+//
+// The library's C header stays out of this one: its exports have generic
+// names (Init, Release) that must not reach every file of the client.
 #include "login/SharedLibrary.h"
 
+#include <memory>
 #include <string>
 
 class SecurityModule {
 public:
-    SecurityModule() = default;
-    ~SecurityModule() { Release(); }
+    SecurityModule();
+    ~SecurityModule();
     SecurityModule(const SecurityModule&) = delete;
     SecurityModule& operator=(const SecurityModule&) = delete;
 
@@ -21,7 +24,7 @@ public:
     bool IsLoaded() const { return library_.IsLoaded(); }
     const std::string& LoadError() const { return loadError_; }
 
-    // notAfter receives the expiry text (at most BANKSAFE_CERT_DATE_SIZE - 1 chars).
+    // notAfter receives the expiry text (at most 18 characters).
     int GetCertDates(std::string* notBefore, std::string* notAfter);
     int CreateSSOPkg(const std::string& loginXml, std::string* package);
     int VerifySSOToken(const std::string& answer);
@@ -29,13 +32,9 @@ public:
     std::string GetLastErrorMsg();
 
 private:
+    struct Exports;
+
     SharedLibrary library_;
     std::string loadError_;
-    BankSafeInitFn init_ = nullptr;
-    BankSafeReleaseFn release_ = nullptr;
-    BankSafeGetLastErrorMsgFn getLastErrorMsg_ = nullptr;
-    BankSafeGetCertDatesFn getCertDates_ = nullptr;
-    BankSafeCreateSSOPkgFn createSsoPkg_ = nullptr;
-    BankSafeVerifySSOTokenFn verifySsoToken_ = nullptr;
-    BankSafeCreateBankSSOTokenSignFn createTokenSign_ = nullptr;
+    std::unique_ptr<Exports> fn_;   // all resolved while loaded
 };

@@ -5,6 +5,7 @@
 
 #include "BankAuthService.h"
 #include "TestPki.h"
+#include "banksafe/BankLibraryApi.h"
 #include "platform/ProgramDirectory.h"
 
 #include <gtest/gtest.h>
