@@ -51,6 +51,9 @@ bool ParseMs(const char* text, long* out)
 struct CurlFree {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
 
 int GetText(const std::string& text, char* buffer, int* length)
 {
@@ -131,7 +134,9 @@ int DLL_Post(const char* url, const char* body, int bodyLength)
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &s.content);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Collect);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &s.header);
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+        // The body goes at once; no waiting for a "100 Continue".
+        std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, "Expect:"));
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
         const CURLcode rc = curl_easy_perform(c);
         if (rc != CURLE_OK) {
             s.header.clear();

@@ -97,21 +97,47 @@ TEST_F(BankSignClientTest, TokenMustBeSignedByTheBankAndAnswerThisLogin)
     EXPECT_FALSE(direct.GetLastErrorMsg().empty());
 }
 
-TEST_F(BankSignClientTest, ServiceWithAnUntrustedCertificateIsNotAsked)
+TEST_F(BankSignClientTest, ServiceWithAnUntrustedOrMisnamedCertificateIsNotAsked)
 {
-    // Trust a different CA: TLS verification must fail, the bank sees nothing.
+    // Trusting a different CA fails the peer check; a certificate of the
+    // right CA made out to another host fails the host check.
     const fs::path other = dir_ / "other";
     fs::create_directories(other);
     std::string error;
     ASSERT_TRUE(WriteTestPki(other.string(), {}, &error)) << error;
-    WriteClientIni("other/ca.crt", "");
-    StartClient();
-    int code = -99;
-    std::string message = "untouched";
-    EXPECT_FALSE(client_.SsoLogin("0", "110101199001011234", "20261221093000", &code, &message));
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(message, "untouched");
-    EXPECT_EQ(bank_.AcceptedCount() + bank_.RefusedCount(), 0);
+    const fs::path misnamed = dir_ / "misnamed";
+    fs::create_directories(misnamed);
+    TestPkiOptions elsewhere;
+    elsewhere.serverNames = "DNS:bank.example";
+    ASSERT_TRUE(WriteTestPki(misnamed.string(), elsewhere, &error)) << error;
+
+    const struct {
+        const char* what;
+        const char* caFile;
+        fs::path serverDir;
+    } cases[] = {
+        {"untrusted CA", "other/ca.crt", dir_},
+        {"another host's certificate", "misnamed/ca.crt", misnamed},
+    };
+    for (const auto& c : cases) {
+        exchange::BankAuthService bank;
+        exchange::BankAuthConfig config;
+        config.serverCertFile = (c.serverDir / "server.crt").string();
+        config.serverKeyFile = (c.serverDir / "server.key").string();
+        config.bankKeyFile = (dir_ / "bank.key").string();
+        config.userCertFiles = {(dir_ / "user.crt").string()};
+        ASSERT_TRUE(bank.Start(config, &error)) << error;
+        WriteText(dir_ / "client.ini",
+                  "auth_servlet_host = " + bank.HostAndPort() + "\nauth_ca_file = " + c.caFile + "\n");
+        BankSignClient client;
+        ASSERT_EQ(StartBankSignClient(client), "") << client.StartError();
+        int code = -99;
+        std::string message = "untouched";
+        EXPECT_FALSE(client.SsoLogin("0", "110101199001011234", "20261221093000", &code, &message)) << c.what;
+        EXPECT_EQ(code, 0) << c.what;
+        EXPECT_EQ(message, "untouched") << c.what;
+        EXPECT_EQ(bank.AcceptedCount() + bank.RefusedCount(), 0) << c.what;
+    }
 }
 
 TEST_F(BankSignClientTest, SilentServiceEndsWithTheTimeOut)
@@ -245,11 +271,7 @@ TEST(DemoCertificates, CarryASingleSignOn)
     fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
     fs::copy_file(HTTPDLL_LIBRARY, dir / HTTPDLL_LIBRARY_FILE);
 
-    exchange::BankAuthConfig config;
-    config.serverCertFile = (dir / "server.crt").string();
-    config.serverKeyFile = (dir / "server.key").string();
-    config.bankKeyFile = (dir / "bank.key").string();
-    config.userCertFiles = {(dir / "user.crt").string()};
+    const exchange::BankAuthConfig config = exchange::BankAuthConfigFromCertDir(dir.string());
     exchange::BankAuthService bank;
     std::string error;
     ASSERT_TRUE(bank.Start(config, &error)) << error;

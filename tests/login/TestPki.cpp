@@ -92,7 +92,7 @@ bool WriteTestPki(const std::string& dir, const TestPkiOptions& options, std::st
         const char* altNames;
     };
     const Leaf leaves[] = {
-        {"server", inAYear, "IP:127.0.0.1,DNS:localhost"},
+        {"server", inAYear, options.serverNames},
         {"user", options.userNotAfter ? options.userNotAfter : inAYear, nullptr},
         {"bank", inAYear, nullptr},
         {"stranger", inAYear, nullptr},

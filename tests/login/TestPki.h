@@ -9,6 +9,7 @@
 
 struct TestPkiOptions {
     time_t userNotAfter = 0;   // 0: a year from now
+    const char* serverNames = "IP:127.0.0.1,DNS:localhost";
 };
 
 // Writes the set into dir; false (and *error) on failure.

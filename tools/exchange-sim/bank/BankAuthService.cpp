@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +59,16 @@ size_t ContentLength(const std::string& head)
 }
 
 } // namespace
+
+BankAuthConfig BankAuthConfigFromCertDir(const std::string& dir)
+{
+    BankAuthConfig config;
+    config.serverCertFile = dir + "/server.crt";
+    config.serverKeyFile = dir + "/server.key";
+    config.bankKeyFile = dir + "/bank.key";
+    config.userCertFiles = {dir + "/user.crt"};
+    return config;
+}
 
 struct BankAuthService::Impl {
     std::unique_ptr<SSL_CTX, SslCtxFree> ctx;
@@ -142,6 +154,12 @@ void BankAuthService::Stop()
 
 void BankAuthService::Run()
 {
+    // A client that hangs up mid-answer must not end the process: with
+    // SIGPIPE blocked on this thread a write to it just fails.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {

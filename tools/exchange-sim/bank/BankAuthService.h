@@ -23,6 +23,10 @@ struct BankAuthConfig {
     uint16_t port = 0;            // 0: an ephemeral port
 };
 
+// The certificate set scripts/make-demo-certs.sh writes into dir: server.crt
+// and server.key for TLS, bank.key for the tokens, user.crt accepted.
+BankAuthConfig BankAuthConfigFromCertDir(const std::string& dir);
+
 class BankAuthService {
 public:
     BankAuthService();
