@@ -1,0 +1,262 @@
+#include "BankAuthService.h"
+
+#include "banksafe/SignedText.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <cstring>
+
+namespace exchange {
+namespace {
+
+constexpr const char* kPath = "/AuthServlet/AuthServlet";
+constexpr const char* kLoginPrefix = "Action=loginreq&Token=";
+constexpr size_t kMaxRequest = 64 * 1024;
+
+struct SslCtxFree {
+    void operator()(SSL_CTX* c) const { SSL_CTX_free(c); }
+};
+struct SslFree {
+    void operator()(SSL* s) const { SSL_free(s); }
+};
+
+std::string Reply(int status, const char* reason, const std::string& body)
+{
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason
+        + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\n\r\n" + body;
+}
+
+size_t ContentLength(const std::string& head)
+{
+    // Header names are case-insensitive.
+    std::string lower(head);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos)
+        return 0;
+    auto p = at + 17;
+    while (p < head.size() && head[p] == ' ')
+        ++p;
+    size_t value = 0;
+    std::from_chars(head.data() + p, head.data() + head.size(), value);
+    return value;
+}
+
+} // namespace
+
+BankAuthConfig BankAuthConfigFromCertDir(const std::string& dir)
+{
+    BankAuthConfig config;
+    config.serverCertFile = dir + "/server.crt";
+    config.serverKeyFile = dir + "/server.key";
+    config.bankKeyFile = dir + "/bank.key";
+    config.userCertFiles = {dir + "/user.crt"};
+    return config;
+}
+
+struct BankAuthService::Impl {
+    std::unique_ptr<SSL_CTX, SslCtxFree> ctx;
+    banksafe::KeyPtr bankKey;
+    std::vector<banksafe::KeyPtr> userKeys;
+    std::set<std::string> refused;
+    std::mutex mutex;
+};
+
+BankAuthService::BankAuthService() : impl_(std::make_unique<Impl>()) {}
+
+BankAuthService::~BankAuthService()
+{
+    Stop();
+}
+
+std::string BankAuthService::HostAndPort() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+bool BankAuthService::Start(const BankAuthConfig& config, std::string* error)
+{
+    Stop();
+    impl_->bankKey = banksafe::LoadPrivateKey(config.bankKeyFile, error);
+    if (!impl_->bankKey)
+        return false;
+    impl_->userKeys.clear();
+    for (const auto& file : config.userCertFiles) {
+        const auto cert = banksafe::LoadCertificate(file, error);
+        if (!cert)
+            return false;
+        impl_->userKeys.emplace_back(X509_get_pubkey(cert.get()));
+    }
+    impl_->refused = config.refusedIdentities;
+
+    impl_->ctx.reset(SSL_CTX_new(TLS_server_method()));
+    if (!impl_->ctx || SSL_CTX_set_min_proto_version(impl_->ctx.get(), TLS1_2_VERSION) != 1
+        || SSL_CTX_use_certificate_chain_file(impl_->ctx.get(), config.serverCertFile.c_str()) != 1
+        || SSL_CTX_use_PrivateKey_file(impl_->ctx.get(), config.serverKeyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        *error = "cannot set up TLS with " + config.serverCertFile;
+        ERR_clear_error();
+        return false;
+    }
+
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) {
+        *error = "socket failed";
+        return false;
+    }
+    const int one = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(config.port);
+    socklen_t len = sizeof addr;
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 8) != 0
+        || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || pipe2(wakePipe_, O_CLOEXEC) != 0) {
+        *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+        Stop();
+        return false;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void BankAuthService::Stop()
+{
+    if (thread_.joinable()) {
+        const char b = 'x';
+        [[maybe_unused]] const auto n = write(wakePipe_[1], &b, 1);
+        thread_.join();
+    }
+    for (int* fd : {&listenFd_, &wakePipe_[0], &wakePipe_[1]}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+    port_ = 0;
+}
+
+void BankAuthService::Run()
+{
+    // A client that hangs up mid-answer must not end the process: with
+    // SIGPIPE blocked on this thread a write to it just fails.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        if (fds[0].revents & POLLIN) {
+            const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                Serve(fd);
+                close(fd);
+            }
+        }
+    }
+}
+
+void BankAuthService::Serve(int fd)
+{
+    // A client that stalls cannot hold the service.
+    const timeval timeout {5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    std::unique_ptr<SSL, SslFree> ssl(SSL_new(impl_->ctx.get()));
+    if (!ssl || SSL_set_fd(ssl.get(), fd) != 1 || SSL_accept(ssl.get()) != 1) {
+        ERR_clear_error();
+        return;
+    }
+    std::string request;
+    size_t headEnd = std::string::npos;
+    size_t need = 0;
+    char buf[4096];
+    while (request.size() < kMaxRequest) {
+        const int n = SSL_read(ssl.get(), buf, sizeof buf);
+        if (n <= 0)
+            break;
+        request.append(buf, static_cast<size_t>(n));
+        if (headEnd == std::string::npos) {
+            headEnd = request.find("\r\n\r\n");
+            if (headEnd != std::string::npos)
+                need = headEnd + 4 + ContentLength(request.substr(0, headEnd + 2));
+        }
+        if (headEnd != std::string::npos && request.size() >= need)
+            break;
+    }
+    std::string reply;
+    if (headEnd == std::string::npos || request.size() < need) {
+        reply = Reply(400, "Bad Request", "");
+    } else {
+        const std::string line = request.substr(0, request.find("\r\n"));
+        const std::string body = request.substr(headEnd + 4, need - headEnd - 4);
+        if (line != std::string("POST ") + kPath + " HTTP/1.1" && line != std::string("POST ") + kPath + " HTTP/1.0")
+            reply = Reply(404, "Not Found", "");
+        else if (body.rfind(kLoginPrefix, 0) != 0)
+            reply = Reply(400, "Bad Request", "");
+        else
+            reply = Reply(200, "OK", Answer(body));
+    }
+    SSL_write(ssl.get(), reply.data(), static_cast<int>(reply.size()));
+    SSL_shutdown(ssl.get());
+    ERR_clear_error();
+}
+
+std::string BankAuthService::Answer(const std::string& requestBody)
+{
+    std::lock_guard lock(impl_->mutex);
+    // The package follows the prefix verbatim (base64, not form-encoded).
+    const std::string package = requestBody.rfind(kLoginPrefix, 0) == 0
+        ? requestBody.substr(std::strlen(kLoginPrefix)) : std::string();
+    std::optional<std::string> login;
+    for (const auto& key : impl_->userKeys) {
+        login = banksafe::OpenSignedText(key.get(), package);
+        if (login)
+            break;
+    }
+    std::string result = "0";
+    std::string message;
+    std::string identity;
+    if (!login) {
+        result = "1";
+        message = "signature not verified";
+    } else {
+        identity = banksafe::XmlElement(*login, "IDCNUM").value_or("");
+        if (banksafe::XmlElement(*login, "APPID").value_or("") != "1010") {
+            result = "2";
+            message = "unknown application";
+        } else if (identity.empty() || impl_->refused.count(identity)) {
+            result = "3";
+            message = "identity refused";
+        }
+    }
+    (result == "0" ? accepted_ : refused_)++;
+    const std::string payload = "<RESULT>" + result + "</RESULT><MSG>" + message + "</MSG><IDCNUM>" + identity
+        + "</IDCNUM><PKGHASH>" + banksafe::Sha256Hex(package) + "</PKGHASH>";
+    return banksafe::MakeSignedText(impl_->bankKey.get(), payload).value_or("");
+}
+
+} // namespace exchange

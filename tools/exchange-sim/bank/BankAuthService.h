@@ -1,0 +1,63 @@
+#pragma once
+// The test exchange's bank authentication service: HTTPS on 127.0.0.1,
+// POST /AuthServlet/AuthServlet with "Action=loginreq&Token=<package>". The
+// package's signature is checked against the registered user certificates;
+// the answer is a token signed with the bank's key, accepting or refusing.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace exchange {
+
+struct BankAuthConfig {
+    std::string serverCertFile;   // TLS certificate (PEM) for 127.0.0.1
+    std::string serverKeyFile;
+    std::string bankKeyFile;      // signs the tokens
+    std::vector<std::string> userCertFiles;   // whose packages are accepted
+    std::set<std::string> refusedIdentities;  // IDCNUM values the bank refuses
+    uint16_t port = 0;            // 0: an ephemeral port
+};
+
+// The certificate set scripts/make-demo-certs.sh writes into dir: server.crt
+// and server.key for TLS, bank.key for the tokens, user.crt accepted.
+BankAuthConfig BankAuthConfigFromCertDir(const std::string& dir);
+
+class BankAuthService {
+public:
+    BankAuthService();
+    ~BankAuthService();
+    BankAuthService(const BankAuthService&) = delete;
+    BankAuthService& operator=(const BankAuthService&) = delete;
+
+    bool Start(const BankAuthConfig& config, std::string* error);
+    void Stop();
+    uint16_t Port() const { return port_; }
+    // host:port as the client's auth_servlet_host takes it.
+    std::string HostAndPort() const;
+
+    int AcceptedCount() const { return accepted_.load(); }
+    int RefusedCount() const { return refused_.load(); }
+
+    // Exposed for tests: the answer body for a request body.
+    std::string Answer(const std::string& requestBody);
+
+private:
+    struct Impl;
+    void Run();
+    void Serve(int fd);
+
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    uint16_t port_ = 0;
+    std::atomic<int> accepted_{0};
+    std::atomic<int> refused_{0};
+};
+
+} // namespace exchange
