@@ -10,9 +10,7 @@
 #include <sys/socket.h>
 
 class INetObj;
-namespace platform {
-class AutoResetEvent;
-}
+class RequestSignal;
 
 // Network events a socket may be registered for.
 namespace SockMask {
@@ -55,8 +53,8 @@ public:
     void SetLastError(int error) { lastError_.store(error, std::memory_order_relaxed); }
     int RegisterResult() const { return registerResult_.load(std::memory_order_acquire); }
     void SetRegisterResult(int result) { registerResult_.store(result, std::memory_order_release); }
-    platform::AutoResetEvent* WaitingEvent() const { return waitingEvent_.load(std::memory_order_acquire); }
-    void SetWaitingEvent(platform::AutoResetEvent* event) { waitingEvent_.store(event, std::memory_order_release); }
+    RequestSignal* WaitingEvent() const { return waitingEvent_.load(std::memory_order_acquire); }
+    void SetWaitingEvent(RequestSignal* event) { waitingEvent_.store(event, std::memory_order_release); }
 
     // The "writable" notice is given once after registration (or a new
     // connection) and again only after a send found the buffer full.
@@ -80,6 +78,6 @@ private:
     INetObj* owner_ = nullptr;
     std::atomic<int> lastError_{0};
     std::atomic<int> registerResult_{0};
-    std::atomic<platform::AutoResetEvent*> waitingEvent_{nullptr};
+    std::atomic<RequestSignal*> waitingEvent_{nullptr};
     std::atomic<bool> writeNotice_{false};
 };

@@ -1,7 +1,7 @@
 #include "net/SockThread.h"
 
 #include "net/SockObject.h"
-#include "platform/AutoResetEvent.h"
+#include "net/RequestSignal.h"
 #include "platform/StartGatedThread.h"
 
 #include <cerrno>
@@ -133,7 +133,7 @@ int SockThread::QueueAndWait(FixedRing<SockObject>& ring, SockObject* socket, bo
 {
     if (socket == nullptr || OnLoopThread())
         return 0;
-    platform::AutoResetEvent served;
+    RequestSignal served;
     {
         std::lock_guard lock(requestMutex_);
         // Only a loop that will serve the request may be waited for.
@@ -149,7 +149,7 @@ int SockThread::QueueAndWait(FixedRing<SockObject>& ring, SockObject* socket, bo
             addsQueued_.fetch_add(1, std::memory_order_acq_rel);
     }
     Wake();
-    served.WaitForever();
+    served.Wait();
     return socket->RegisterResult() > 0 ? 1 : 0;
 }
 
@@ -227,7 +227,7 @@ namespace {
 // report about it are complete.
 void SignalWaiter(SockObject* socket)
 {
-    if (platform::AutoResetEvent* waiting = socket->WaitingEvent()) {
+    if (RequestSignal* waiting = socket->WaitingEvent()) {
         socket->SetWaitingEvent(nullptr);
         waiting->Set();
     }
