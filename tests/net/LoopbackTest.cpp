@@ -244,6 +244,8 @@ TEST_F(LoopbackTest, PacketsBothWaysSplitWritesFragmentsAndPeerClose)
     EXPECT_EQ(client->RemoveSync(&trans), 1);
     EXPECT_EQ(client->RemoveSync(&trans), 0); // not registered any more
     EXPECT_EQ(trans.GetRegisterResult(), -1);
+    EXPECT_EQ(Count(&trans, NetEvent::ThreadEvent, 5), 1); // RemoveFailed, passed on
+    EXPECT_EQ(client->GetMaxSockets(), 63);
 }
 
 TEST_F(LoopbackTest, SendToClosedPeerFailsWithoutSignalAndTimesOutOnFullBuffer)
