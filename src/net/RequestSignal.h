@@ -8,20 +8,24 @@
 
 class RequestSignal {
 public:
-    void Set()
+    // result: 1 served, -1 refused.
+    void Set(int result)
     {
         std::lock_guard lock(mutex_);
+        result_ = result;
         set_ = true;
         cv_.notify_one();
     }
-    void Wait()
+    int Wait()
     {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [this] { return set_; });
+        return result_;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool set_ = false;
+    int result_ = 0;
 };

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 
 class INetObj;
-class RequestSignal;
 
 // Network events a socket may be registered for.
 namespace SockMask {
@@ -53,8 +52,6 @@ public:
     void SetLastError(int error) { lastError_.store(error, std::memory_order_relaxed); }
     int RegisterResult() const { return registerResult_.load(std::memory_order_acquire); }
     void SetRegisterResult(int result) { registerResult_.store(result, std::memory_order_release); }
-    RequestSignal* WaitingEvent() const { return waitingEvent_.load(std::memory_order_acquire); }
-    void SetWaitingEvent(RequestSignal* event) { waitingEvent_.store(event, std::memory_order_release); }
 
     // The "writable" notice is given once after registration (or a new
     // connection) and again only after a send found the buffer full.
@@ -78,6 +75,5 @@ private:
     INetObj* owner_ = nullptr;
     std::atomic<int> lastError_{0};
     std::atomic<int> registerResult_{0};
-    std::atomic<RequestSignal*> waitingEvent_{nullptr};
     std::atomic<bool> writeNotice_{false};
 };

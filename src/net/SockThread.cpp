@@ -109,15 +109,22 @@ void SockThread::DrainWake()
     [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &value, sizeof(value));
 }
 
-int SockThread::Queue(FixedRing<SockObject>& ring, SockObject* socket, bool isAdd)
+int SockThread::Queue(RequestRing& ring, SockObject* socket, bool isAdd, RequestSignal* waiter)
 {
     if (socket == nullptr)
         return 0;
     {
         std::lock_guard lock(requestMutex_);
-        socket->SetRegisterResult(0);
-        if (!ring.Push(socket))
+        // Only a loop that will serve the request may be waited for.
+        if (waiter != &noWaiter_ && !serving_)
             return 0;
+        // The waiter goes first: once the socket is visible to the loop, so is
+        // its waiter. The waiter ring is never emptier than the socket ring,
+        // so when it has room the socket ring has too.
+        if (!ring.waiters.Push(waiter))
+            return 0;
+        socket->SetRegisterResult(0);
+        ring.sockets.Push(socket);
         if (isAdd)
             addsQueued_.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -125,37 +132,37 @@ int SockThread::Queue(FixedRing<SockObject>& ring, SockObject* socket, bool isAd
     return 1;
 }
 
-int SockThread::PushAdd(SockObject* socket) { return Queue(addRing_, socket, true); }
-
-int SockThread::PushRemove(SockObject* socket) { return Queue(removeRing_, socket, false); }
-
-int SockThread::QueueAndWait(FixedRing<SockObject>& ring, SockObject* socket, bool isAdd)
+SockObject* SockThread::Take(RequestRing& ring, RequestSignal** waiter)
 {
-    if (socket == nullptr || OnLoopThread())
-        return 0;
-    RequestSignal served;
-    {
-        std::lock_guard lock(requestMutex_);
-        // Only a loop that will serve the request may be waited for.
-        if (!serving_)
-            return 0;
-        socket->SetRegisterResult(0);
-        socket->SetWaitingEvent(&served);
-        if (!ring.Push(socket)) {
-            socket->SetWaitingEvent(nullptr);
-            return 0;
-        }
-        if (isAdd)
-            addsQueued_.fetch_add(1, std::memory_order_acq_rel);
-    }
-    Wake();
-    served.Wait();
-    return socket->RegisterResult() > 0 ? 1 : 0;
+    SockObject* socket = ring.sockets.Pop();
+    if (socket != nullptr)
+        *waiter = ring.waiters.Pop();
+    return socket;
 }
 
-int SockThread::AddAndWait(SockObject* socket) { return QueueAndWait(addRing_, socket, true); }
+int SockThread::PushAdd(SockObject* socket) { return Queue(addRing_, socket, true, &noWaiter_); }
 
-int SockThread::RemoveAndWait(SockObject* socket) { return QueueAndWait(removeRing_, socket, false); }
+int SockThread::PushRemove(SockObject* socket) { return Queue(removeRing_, socket, false, &noWaiter_); }
+
+int SockThread::AddAndWait(SockObject* socket)
+{
+    if (OnLoopThread())
+        return 0;
+    RequestSignal served;
+    if (!Queue(addRing_, socket, true, &served))
+        return 0;
+    return served.Wait() > 0 ? 1 : 0;
+}
+
+int SockThread::RemoveAndWait(SockObject* socket)
+{
+    if (OnLoopThread())
+        return 0;
+    RequestSignal served;
+    if (!Queue(removeRing_, socket, false, &served))
+        return 0;
+    return served.Wait() > 0 ? 1 : 0;
+}
 
 int SockThread::FindEntry(const SockObject* socket) const
 {
@@ -221,49 +228,38 @@ void SockThread::Report(int code, SockObject* socket, intptr_t value)
         callback_(this, code, socket, value);
 }
 
-namespace {
-
-// Wakes a caller waiting for this socket's request, after its result and any
-// report about it are complete.
-void SignalWaiter(SockObject* socket)
-{
-    if (RequestSignal* waiting = socket->WaitingEvent()) {
-        socket->SetWaitingEvent(nullptr);
-        waiting->Set();
-    }
-}
-
-} // namespace
-
-void SockThread::Serve(SockObject* socket, int result, int failure, intptr_t value)
+void SockThread::Serve(SockObject* socket, RequestSignal* waiter, int result, int failure, intptr_t value)
 {
     socket->SetRegisterResult(result);
-    if (result < 0)
+    if (result < 0 && failure >= 0)
         Report(failure, socket, value);
-    SignalWaiter(socket);
+    if (waiter != nullptr && waiter != &noWaiter_)
+        waiter->Set(result);
 }
 
 void SockThread::ServeRemovals()
 {
     // Every queued removal is served before any addition.
-    while (SockObject* socket = removeRing_.Pop()) {
+    RequestSignal* waiter = nullptr;
+    while (SockObject* socket = Take(removeRing_, &waiter)) {
         const bool removed = RemoveEntry(socket);
-        Serve(socket, removed ? 1 : -1, SockEvent::RemoveFailed, 0);
+        Serve(socket, waiter, removed ? 1 : -1, SockEvent::RemoveFailed, 0);
     }
 }
 
 void SockThread::ServeAdditions()
 {
-    while (SockObject* socket = addRing_.Pop()) {
+    RequestSignal* waiter = nullptr;
+    while (SockObject* socket = Take(addRing_, &waiter)) {
         addsServed_.fetch_add(1, std::memory_order_acq_rel);
         if (registeredCount_.load(std::memory_order_relaxed) >= kMaxSockets) {
-            Serve(socket, -1, SockEvent::TooManySockets, 0);
+            Serve(socket, waiter, -1, SockEvent::TooManySockets, 0);
         } else if (socket->Handle() < 0) {
             socket->SetLastError(EBADF);
-            Serve(socket, -1, SockEvent::AddFailed, EBADF);
+            Serve(socket, waiter, -1, SockEvent::AddFailed, EBADF);
         } else {
             Append(socket);
-            Serve(socket, 1, 0, 0);
+            Serve(socket, waiter, 1, -1, 0);
         }
     }
 }
@@ -274,15 +270,14 @@ void SockThread::FailQueued()
         std::lock_guard lock(requestMutex_);
         serving_ = false;
     }
-    // Requests that arrived after the last pass: nobody may wait forever.
-    while (SockObject* socket = removeRing_.Pop()) {
-        socket->SetRegisterResult(-1);
-        SignalWaiter(socket);
-    }
-    while (SockObject* socket = addRing_.Pop()) {
+    // Requests that arrived after the last pass are refused, so that nobody
+    // waits forever for a loop that has ended.
+    RequestSignal* waiter = nullptr;
+    while (SockObject* socket = Take(removeRing_, &waiter))
+        Serve(socket, waiter, -1, -1, 0);
+    while (SockObject* socket = Take(addRing_, &waiter)) {
         addsServed_.fetch_add(1, std::memory_order_acq_rel);
-        socket->SetRegisterResult(-1);
-        SignalWaiter(socket);
+        Serve(socket, waiter, -1, -1, 0);
     }
 }
 

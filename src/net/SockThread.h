@@ -5,6 +5,7 @@
 // deregister sockets through two request rings; the waiting forms block until
 // the loop has served the request.
 #include "common/FixedRing.h"
+#include "net/RequestSignal.h"
 
 #include <array>
 #include <atomic>
@@ -88,9 +89,16 @@ private:
     void Dispatch(SockObject* socket, short revents);
     void FailQueued();
     // Writes a request's result, reports a refusal, then wakes its waiter.
-    void Serve(SockObject* socket, int result, int failure, intptr_t value);
-    int Queue(FixedRing<SockObject>& ring, SockObject* socket, bool isAdd);
-    int QueueAndWait(FixedRing<SockObject>& ring, SockObject* socket, bool isAdd);
+    void Serve(SockObject* socket, RequestSignal* waiter, int result, int failure, intptr_t value);
+    struct RequestRing {
+        FixedRing<SockObject> sockets{kRingSize};
+        // In step with sockets: who waits for each request (noWaiter_ when
+        // nobody). Each request carries its own waiter, so a request can never
+        // wake the caller of another one for the same socket.
+        FixedRing<RequestSignal> waiters{kRingSize};
+    };
+    int Queue(RequestRing& ring, SockObject* socket, bool isAdd, RequestSignal* waiter);
+    SockObject* Take(RequestRing& ring, RequestSignal** waiter);
     bool Append(SockObject* socket);
     bool RemoveEntry(SockObject* socket);
     int FindEntry(const SockObject* socket) const;
@@ -113,9 +121,10 @@ private:
     // Entry 0 stands for the wake descriptor; sockets live in 1..count.
     std::array<Entry, kMaxSockets + 1> table_{};
 
-    FixedRing<SockObject> addRing_{kRingSize};
-    FixedRing<SockObject> removeRing_{kRingSize};
-    // Producers of both rings take this lock (a ring allows one producer at a
+    RequestRing addRing_;
+    RequestRing removeRing_;
+    RequestSignal noWaiter_;
+    // Producers of the rings take this lock (a ring allows one producer at a
     // time); the loop takes it to stop accepting waiting requests at exit.
     std::mutex requestMutex_;
     bool serving_ = false;

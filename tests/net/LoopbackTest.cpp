@@ -279,6 +279,43 @@ TEST_F(LoopbackTest, SendToClosedPeerFailsWithoutSignalAndTimesOutOnFullBuffer)
     EXPECT_NE(other.GetSocketError(), 0);
 }
 
+TEST_F(LoopbackTest, ConcurrentSendsOnOneConnectionKeepFramesWhole)
+{
+    NetTrans trans(kKey);
+    NetTrans* peer = ConnectToServer(trans);
+    ASSERT_NE(peer, nullptr);
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 40;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                // Large bodies fill the socket buffer, so sends are cut and continued.
+                const size_t length = (i % 3 == 0) ? 65509 : static_cast<size_t>(100 + i);
+                const auto pack = Pack(t * 1000 + i, std::string(length, static_cast<char>('A' + t)));
+                if (trans.Send(pack.get()) != FrameSize(static_cast<int>(length)))
+                    ++failed;
+            }
+        });
+    }
+    for (auto& th : senders)
+        th.join();
+    EXPECT_EQ(failed.load(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return CountLocked(peer, NetEvent::Packet) == kThreads * kPerThread; }, 10000ms));
+    EXPECT_EQ(Count(peer, NetEvent::FrameError), 0);
+    // Each sender's packets arrive whole and in its own order.
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& b : Bodies(peer)) {
+        const int command = std::stoi(b.substr(0, b.find(':')));
+        const int t = command / 1000;
+        const std::string body = b.substr(b.find(':') + 1);
+        ASSERT_LT(t, kThreads);
+        EXPECT_EQ(command % 1000, next[static_cast<size_t>(t)]++);
+        EXPECT_EQ(body, std::string(body.size(), static_cast<char>('A' + t)));
+    }
+}
+
 TEST(NetConnect, TimesOutOnFullBacklogAndStopsOnRequest)
 {
     // A listener that never accepts, with its queue filled.
