@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 SockThread::SockThread(EventCallback callback, void* owner, int waitMs)
-    : callback_(callback), owner_(owner), waitMs_(waitMs > 0 ? waitMs : kDefaultWaitMs)
+    : callback_(callback), owner_(owner), waitMs_(waitMs > 0 ? waitMs : kDefaultWaitMs),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
 SockThread::~SockThread()
 {
+    std::lock_guard control(controlMutex_);
     if (thread_) {
         stop_.store(true, std::memory_order_release);
         Wake();
@@ -30,17 +32,13 @@ SockThread::~SockThread()
 
 int SockThread::Start()
 {
-    if (running_.load(std::memory_order_acquire) || thread_)
+    std::lock_guard control(controlMutex_);
+    if (running_.load(std::memory_order_acquire) || thread_ || wakeFd_ < 0)
         return 0;
-    if (wakeFd_ < 0) {
-        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (wakeFd_ < 0)
-            return 0;
-    }
     paused_.store(false, std::memory_order_relaxed);
     stop_.store(false, std::memory_order_relaxed);
-    addsQueued_.store(0, std::memory_order_relaxed);
-    addsServed_.store(0, std::memory_order_relaxed);
+    // The add counters are left alone: requests queued while no loop ran are
+    // still counted as queued and are served by this one.
     registeredCount_.store(0, std::memory_order_relaxed);
     table_.fill(Entry{});
     done_ = false;
@@ -66,6 +64,9 @@ int SockThread::Stop(int milliseconds)
         return 1;
     if (OnLoopThread())
         return 0; // a loop cannot wait for its own end
+    std::lock_guard control(controlMutex_);
+    if (!thread_)
+        return 1;
     stop_.store(true, std::memory_order_release);
     Wake();
     {
@@ -314,8 +315,10 @@ void SockThread::WaitAndDispatch()
     }
     const int ready = poll(fds.data(), static_cast<nfds_t>(count + 1), waitMs_);
     if (ready < 0) {
-        if (errno != EINTR)
+        if (errno != EINTR) {
             Report(SockEvent::WaitFailed, nullptr, errno);
+            Idle(); // a failing wait must not turn the loop into a spin
+        }
         return;
     }
     if (ready == 0)
