@@ -180,8 +180,10 @@ bool SockThread::Append(SockObject* socket)
     if (count >= kMaxSockets)
         return false;
     table_[static_cast<size_t>(count + 1)] = Entry{socket, false, 0};
-    // A connected socket is writable: that is noticed once after registering.
+    // A connected socket is writable, and a listener may have connections
+    // waiting: each is noticed once after registering.
     socket->ArmWriteNotice();
+    socket->ArmAcceptNotice();
     registeredCount_.store(count + 1, std::memory_order_release);
     return true;
 }
@@ -307,7 +309,7 @@ void SockThread::WaitAndDispatch()
             continue;
         }
         short events = POLLRDHUP;
-        if (s->EventMask() & (SockMask::Read | SockMask::Accept))
+        if ((s->EventMask() & SockMask::Read) || ((s->EventMask() & SockMask::Accept) && s->AcceptNoticeArmed()))
             events |= POLLIN;
         if ((s->EventMask() & SockMask::Write) && s->WriteNoticeArmed())
             events |= POLLOUT;
@@ -350,7 +352,7 @@ void SockThread::Dispatch(SockObject* socket, short revents)
         Report(SockEvent::Read, socket, 0);
     if ((revents & POLLOUT) && socket->TakeWriteNotice())
         Report(SockEvent::Write, socket, 0);
-    if ((revents & POLLIN) && (mask & SockMask::Accept))
+    if ((revents & POLLIN) && (mask & SockMask::Accept) && socket->TakeAcceptNotice())
         Report(SockEvent::Accept, socket, 0);
     if ((revents & (POLLRDHUP | POLLHUP | POLLERR)) && (mask & SockMask::Close)) {
         // Reported once; the socket stays registered but is no longer waited on.
