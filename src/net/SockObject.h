@@ -69,12 +69,17 @@ public:
 protected:
     // Takes ownership of fd (closing any socket held before).
     void SetHandle(int fd);
+    // Held around every system call on the handle and around closing it, so
+    // that a socket closed on one thread is never used by number on another
+    // (where the number may already name a new socket).
+    std::mutex& IoMutex() const { return ioMutex_; }
     void ClearLocalAddress();
     // Fills the local address text and port from the bound socket.
     void RefreshLocalAddress();
 
 private:
     const uint32_t eventMask_;
+    mutable std::mutex ioMutex_;
     std::atomic<int> handle_{-1};
     std::atomic<unsigned> generation_{0};
     char localAddress_[16] = {};
