@@ -1,0 +1,66 @@
+#pragma once
+// Table-driven record filling shared by the binary decoders: a layout is a
+// list of FieldSpec rows (key, offset, kind), read through ByteReader and
+// added to a record in table order.
+#include "common/NetPack.h"
+#include "protocol/ByteReader.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace protocol {
+
+enum class FieldKind : unsigned char {
+    Text,          // zero-terminated text of `width` bytes
+    U8,            // unsigned decimal of a byte
+    I8,            // signed decimal of a byte
+    I8AsUnsigned,  // a signed byte sign-extended, printed as unsigned 32-bit
+    U16,           // unsigned decimal
+    I32,           // signed decimal
+    U32,           // unsigned decimal
+    Price,         // float as price text
+    Float,         // float as float text
+    U16Price,      // unsigned 16-bit printed as price text
+    DateTime,      // time value: two keys, `name` (date) and `name2` (time)
+    DateTimeOrNow, // as DateTime; a refused value takes the current time
+    Date,          // time value: its local date only
+    Year,          // time value: its local calendar year
+    Average,       // money at `offset`, volume at `offset2`: price text or "0"
+};
+
+struct FieldSpec {
+    const char* name;
+    size_t offset;
+    FieldKind kind;
+    size_t width = 0;            // Text only
+    const char* name2 = nullptr; // DateTime: the time key
+    size_t offset2 = 0;          // Average: the volume
+};
+
+// Number of keys the rows add (DateTime rows add two).
+unsigned KeyCount(std::span<const FieldSpec> specs);
+
+// Appends the rows' keys to `record`, whose field slots start at *slot
+// (allocated by the caller with NET_PACK_PARSE::Alloc); *slot advances.
+void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
+                std::span<const FieldSpec> specs);
+
+// Puts one field into the next slot.
+void PutField(NET_PACK_PARSE& record, unsigned* slot, const char* name, const std::string& value);
+
+// n records (new[]), each with the pack's object id, service kind and flag.
+std::unique_ptr<NET_PACK_PARSE[]> MakeRecords(size_t n, const NET_PACK& pack);
+
+// Hands a finished array to the caller with its count.
+inline NET_PACK_PARSE* Deliver(std::unique_ptr<NET_PACK_PARSE[]> records, size_t n, int* count)
+{
+    if (count)
+        *count = static_cast<int>(n);
+    return records.release();
+}
+
+inline ByteReader BodyOf(const NET_PACK& pack) { return ByteReader(pack.Data(), pack.Length()); }
+
+} // namespace protocol

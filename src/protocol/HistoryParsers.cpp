@@ -1,0 +1,397 @@
+#include "protocol/HistoryParsers.h"
+
+#include "protocol/CalendarTime.h"
+#include "protocol/ListDecoder.h"
+#include "protocol/ValueText.h"
+#include "protocol/WireLayouts.h"
+#include "protocol/ZlibBlock.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using protocol::ByteReader;
+using protocol::FieldKind;
+using protocol::FieldSpec;
+using protocol::ListLayout;
+namespace layout = protocol::layout;
+
+const FieldSpec kYearHeader[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+    {"comm_code", 13, FieldKind::Text, 8},
+    {"year", 21, FieldKind::Year},
+};
+
+const FieldSpec kDateHeader[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+    {"comm_code", 13, FieldKind::Text, 8},
+    {"date", 21, FieldKind::Date},
+};
+
+const FieldSpec kStartDateHeader[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+    {"comm_code", 13, FieldKind::Text, 8},
+    {"start_date", 21, FieldKind::Date},
+};
+
+const FieldSpec kStartHeader[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+    {"comm_code", 13, FieldKind::Text, 8},
+    {"start_date", 21, FieldKind::DateTime, 0, "start_time"},
+};
+
+const FieldSpec kBar[] = {
+    {"date", 0, FieldKind::Date},
+    {"max_rise", 4, FieldKind::Price},
+    {"max_fall", 8, FieldKind::Price},
+    {"open", 12, FieldKind::Price},
+    {"high", 16, FieldKind::Price},
+    {"low", 20, FieldKind::Price},
+    {"close", 24, FieldKind::Price},
+    {"average", 32, FieldKind::Average, 0, nullptr, 28},
+    {"volume", 28, FieldKind::Price},
+    {"money", 32, FieldKind::Price},
+    {"hold", 36, FieldKind::Price},
+    {"buy_num", 40, FieldKind::Price},
+    {"sell_num", 44, FieldKind::Price},
+};
+
+const FieldSpec kTick[] = {
+    {"date", 0, FieldKind::DateTime, 0, "time"},
+    {"cur", 4, FieldKind::Price},
+    {"volume", 8, FieldKind::Price},
+    {"create", 12, FieldKind::Price},
+    {"delete", 16, FieldKind::Price},
+    {"direction", 20, FieldKind::U16Price},
+};
+
+const FieldSpec kIndexedTick[] = {
+    {"date", 0, FieldKind::DateTime, 0, "time"},
+    {"cur", 4, FieldKind::Price},
+    {"volume", 8, FieldKind::Price},
+    {"create", 12, FieldKind::Price},
+    {"delete", 16, FieldKind::Price},
+    {"direction", 20, FieldKind::U16Price},
+    {"put_index", 22, FieldKind::Text, 8},
+    {"catch_index", 30, FieldKind::Text, 8},
+};
+
+const FieldSpec kDeal[] = {
+    {"date", 0, FieldKind::DateTime, 0, "time"},
+    {"cur", 4, FieldKind::Price},
+    {"volume", 8, FieldKind::Price},
+    {"create", 12, FieldKind::Price},
+    {"delete", 16, FieldKind::Price},
+    {"buyer", 20, FieldKind::Text, 8},
+    {"seller", 28, FieldKind::Text, 8},
+    {"direction", 36, FieldKind::U16Price},
+};
+
+const FieldSpec kQuoteHeader[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+};
+
+const FieldSpec kSectionHeader[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+    {"close_date", 13, FieldKind::DateTime, 0, "close_time"},
+};
+
+const FieldSpec kInfoHead[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"mark_code", 5, FieldKind::Text, 8},
+    {"comm_code", 13, FieldKind::Text, 8},
+};
+
+ListLayout HistoryList(int headerType, size_t itemSize, std::span<const FieldSpec> header,
+                       std::span<const FieldSpec> item)
+{
+    return {headerType, headerType + 1, layout::kHistoryHeaderSize, layout::kHistoryCountOffset, 4, itemSize, header,
+            item};
+}
+
+NET_PACK_PARSE* DecodeCompressed(const NET_PACK* pack, int* count, const ListLayout& list)
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, layout::kCompressedDataOffset))
+        return nullptr;
+    const auto block = protocol::InflateBlock(in.Data() + layout::kCompressedDataOffset,
+                                              in.Size() - layout::kCompressedDataOffset,
+                                              in.U32(layout::kCompressedSizeOffset));
+    if (!block)
+        return nullptr;
+    const ByteReader items(block->data(), block->size());
+    return protocol::BuildList(*pack, count, list, in, items, 0, block->size() / list.itemSize);
+}
+
+// Variable items: the offsets of n items, each `head` bytes followed by a
+// 16-bit-counted run of `unit`-byte entries whose count sits at `countAt`;
+// nothing when any item passes the end of the body.
+std::optional<std::vector<size_t>> WalkCountedItems(const ByteReader& in, size_t start, size_t n, size_t head,
+                                                     size_t countAt, size_t unit)
+{
+    std::vector<size_t> offsets;
+    offsets.reserve(n);
+    size_t off = start;
+    for (size_t i = 0; i < n; ++i) {
+        if (!in.Has(off, head))
+            return std::nullopt;
+        const size_t k = in.U16(off + countAt);
+        if (!in.Has(off + head, k * unit))
+            return std::nullopt;
+        offsets.push_back(off);
+        off += head + k * unit;
+    }
+    return offsets;
+}
+
+std::string Numbered(const char* stem, size_t i) { return stem + std::to_string(i); }
+
+} // namespace
+
+NET_PACK_PARSE* ParserSys125::Decode(const NET_PACK* pack, int* count) const
+{
+    return DecodeCompressed(pack, count, HistoryList(kCode, layout::kBarItemSize, kYearHeader, kBar));
+}
+
+NET_PACK_PARSE* ParserSys127::Decode(const NET_PACK* pack, int* count) const
+{
+    return protocol::DecodeList(pack, count, HistoryList(kCode, layout::kBarItemSize, kDateHeader, kBar));
+}
+
+NET_PACK_PARSE* ParserSys129::Decode(const NET_PACK* pack, int* count) const
+{
+    return DecodeCompressed(pack, count, HistoryList(kCode, layout::kTickItemSize, kStartDateHeader, kTick));
+}
+
+NET_PACK_PARSE* ParserSys12B::Decode(const NET_PACK* pack, int* count) const
+{
+    return protocol::DecodeList(pack, count, HistoryList(kCode, layout::kTickItemSize, kStartHeader, kTick));
+}
+
+NET_PACK_PARSE* ParserSys131::Decode(const NET_PACK* pack, int* count) const
+{
+    // Typed as 0x12B answers, so every reader of ticks gets these too.
+    return protocol::DecodeList(pack, count,
+                                HistoryList(ParserSys12B::kCode, layout::kIndexedTickItemSize, kStartHeader, kIndexedTick));
+}
+
+NET_PACK_PARSE* ParserSys173::Decode(const NET_PACK* pack, int* count) const
+{
+    return protocol::DecodeList(pack, count, HistoryList(kCode, layout::kDealItemSize, kStartHeader, kDeal));
+}
+
+NET_PACK_PARSE* ParserSys141::Decode(const NET_PACK* pack, int* count) const
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, layout::kSectionHeaderSize))
+        return nullptr;
+    const auto items = WalkCountedItems(in, layout::kSectionHeaderSize, in.U16(layout::kSectionCountOffset),
+                                        layout::kSectionItemHead, layout::kCodeSize, layout::kSectionSize);
+    if (!items)
+        return nullptr;
+    const size_t n = items->size();
+    auto records = protocol::MakeRecords(n + 1, *pack);
+    records[0].command = kCode;
+    records[0].Alloc(protocol::KeyCount(kSectionHeader));
+    unsigned slot = 0;
+    protocol::FillFields(records[0], &slot, in, 0, kSectionHeader);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t off = (*items)[i];
+        const size_t k = in.U16(off + layout::kCodeSize);
+        NET_PACK_PARSE& r = records[i + 1];
+        r.command = kCode + 1;
+        r.Alloc(static_cast<unsigned>(2 + 4 * k));
+        slot = 0;
+        protocol::PutField(r, &slot, "comm_code", in.Text(off, layout::kCodeSize));
+        protocol::PutField(r, &slot, "time_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
+        for (size_t s = 0; s < k; ++s) {
+            const size_t at = off + layout::kSectionItemHead + s * layout::kSectionSize;
+            const auto start = protocol::LocalDateTimeText(in.I32(at));
+            const auto end = protocol::LocalDateTimeText(in.I32(at + 4));
+            protocol::PutField(r, &slot, Numbered("start_date", s + 1).c_str(), start.date);
+            protocol::PutField(r, &slot, Numbered("start_time", s + 1).c_str(), start.time);
+            protocol::PutField(r, &slot, Numbered("end_date", s + 1).c_str(), end.date);
+            protocol::PutField(r, &slot, Numbered("end_time", s + 1).c_str(), end.time);
+        }
+    }
+    return protocol::Deliver(std::move(records), n + 1, count);
+}
+
+NET_PACK_PARSE* ParserSys143::Decode(const NET_PACK* pack, int* count) const
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, layout::kInfoTextHeadSize))
+        return nullptr;
+    // Complete (title, text) pairs; a cut pair at the end is dropped.
+    struct Span {
+        size_t at, len;
+    };
+    std::vector<std::pair<Span, Span>> pairs;
+    size_t off = layout::kInfoTextHeadSize;
+    while (true) {
+        if (!in.Has(off, 2))
+            break;
+        const Span title{off + 2, in.U16(off)};
+        if (!in.Has(title.at, title.len))
+            break;
+        off = title.at + title.len;
+        if (!in.Has(off, 2))
+            break;
+        const Span text{off + 2, in.U16(off)};
+        if (!in.Has(text.at, text.len))
+            break;
+        off = text.at + text.len;
+        pairs.emplace_back(title, text);
+    }
+    auto records = protocol::MakeRecords(1, *pack);
+    NET_PACK_PARSE& r = records[0];
+    r.command = kCode;
+    r.Alloc(static_cast<unsigned>(protocol::KeyCount(kInfoHead) + 1 + 2 * pairs.size()));
+    unsigned slot = 0;
+    protocol::FillFields(r, &slot, in, 0, kInfoHead);
+    protocol::PutField(r, &slot, "num", protocol::UnsignedText(static_cast<uint32_t>(pairs.size())));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        protocol::PutField(r, &slot, Numbered("title", i + 1).c_str(), in.Text(pairs[i].first.at, pairs[i].first.len));
+        protocol::PutField(r, &slot, Numbered("text", i + 1).c_str(), in.Text(pairs[i].second.at, pairs[i].second.len));
+    }
+    return protocol::Deliver(std::move(records), 1, count);
+}
+
+NET_PACK_PARSE* ParserSys145::Decode(const NET_PACK* pack, int* count) const
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, layout::kQuoteHeaderSize))
+        return nullptr;
+    struct Item {
+        size_t at, titleLen, contentAt, contentLen;
+    };
+    const size_t n = in.U16(layout::kQuoteCountOffset);
+    std::vector<Item> items;
+    items.reserve(n);
+    size_t off = layout::kQuoteHeaderSize;
+    for (size_t i = 0; i < n; ++i) {
+        if (!in.Has(off, layout::kAnnouncementItemHead + 2))
+            return nullptr;
+        Item it{off, in.U16(off + layout::kAnnouncementItemHead), 0, 0};
+        const size_t titleAt = off + layout::kAnnouncementItemHead + 2;
+        if (!in.Has(titleAt, it.titleLen) || !in.Has(titleAt + it.titleLen, 2))
+            return nullptr;
+        it.contentLen = in.U16(titleAt + it.titleLen);
+        it.contentAt = titleAt + it.titleLen + 2;
+        if (!in.Has(it.contentAt, it.contentLen))
+            return nullptr;
+        items.push_back(it);
+        off = it.contentAt + it.contentLen;
+    }
+    auto records = protocol::MakeRecords(n + 1, *pack);
+    records[0].command = kCode;
+    records[0].Alloc(protocol::KeyCount(kQuoteHeader));
+    unsigned slot = 0;
+    protocol::FillFields(records[0], &slot, in, 0, kQuoteHeader);
+    const int64_t zoneSeconds = int64_t{TimeZoneHourOffset(protocol::kAnnouncementZoneCode)} * 3600;
+    for (size_t i = 0; i < n; ++i) {
+        const Item& it = items[i];
+        NET_PACK_PARSE& r = records[i + 1];
+        // Announcement items are untyped and carry no pack header values.
+        r.command = 0;
+        r.objectId = 0;
+        r.serviceKind = 0;
+        r.flag = 0;
+        std::tm t{};
+        SecondsToCalendar(int64_t{in.I32(it.at)} + zoneSeconds, &t);
+        r.Alloc(6);
+        slot = 0;
+        protocol::PutField(r, &slot, "date", protocol::UnsignedText(protocol::DateNumber(t)));
+        protocol::PutField(r, &slot, "time", protocol::UnsignedText(protocol::TimeNumber(t)));
+        protocol::PutField(r, &slot, "info_type", protocol::SignedText(in.I8(it.at + 4)));
+        protocol::PutField(r, &slot, "content_type", protocol::SignedText(in.I8(it.at + 5)));
+        protocol::PutField(r, &slot, "title", in.Text(it.at + layout::kAnnouncementItemHead + 2, it.titleLen));
+        protocol::PutField(r, &slot, "content", in.Text(it.contentAt, it.contentLen));
+    }
+    return protocol::Deliver(std::move(records), n + 1, count);
+}
+
+NET_PACK_PARSE* ParserSys146::Decode(const NET_PACK* pack, int* count) const
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, layout::kQuoteHeaderSize))
+        return nullptr;
+    const auto items = WalkCountedItems(in, layout::kQuoteHeaderSize, in.U16(layout::kQuoteCountOffset),
+                                        layout::kGroupItemHead, layout::kGroupNameSize, layout::kCodeSize);
+    if (!items)
+        return nullptr;
+    const size_t n = items->size();
+    auto records = protocol::MakeRecords(n + 1, *pack);
+    records[0].command = kCode;
+    records[0].Alloc(protocol::KeyCount(kQuoteHeader));
+    unsigned slot = 0;
+    protocol::FillFields(records[0], &slot, in, 0, kQuoteHeader);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t off = (*items)[i];
+        const size_t k = in.U16(off + layout::kGroupNameSize);
+        NET_PACK_PARSE& r = records[i + 1];
+        r.command = kCode + 1;
+        r.Alloc(static_cast<unsigned>(2 + k));
+        slot = 0;
+        protocol::PutField(r, &slot, "type_name", in.Text(off, layout::kGroupNameSize));
+        protocol::PutField(r, &slot, "comm_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
+        for (size_t c = 0; c < k; ++c)
+            protocol::PutField(r, &slot, Numbered("comm", c + 1).c_str(),
+                               in.Text(off + layout::kGroupItemHead + c * layout::kCodeSize, layout::kCodeSize));
+    }
+    return protocol::Deliver(std::move(records), n + 1, count);
+}
+
+NET_PACK_PARSE* ParserSys183::Decode(const NET_PACK* pack, int* count) const
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, layout::kDocumentHeaderSize))
+        return nullptr;
+    auto records = protocol::MakeRecords(1, *pack);
+    NET_PACK_PARSE& r = records[0];
+    r.command = kCode;
+    r.Alloc(protocol::KeyCount(kQuoteHeader) + 1);
+    unsigned slot = 0;
+    protocol::FillFields(r, &slot, in, 0, kQuoteHeader);
+    // A length past the body takes the bytes present (Text clamps).
+    protocol::PutField(r, &slot, "xml", in.Text(layout::kDocumentHeaderSize, in.U32(13)));
+    return protocol::Deliver(std::move(records), 1, count);
+}

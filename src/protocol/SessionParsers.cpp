@@ -1,0 +1,114 @@
+#include "protocol/SessionParsers.h"
+
+#include "protocol/FieldSpec.h"
+#include "protocol/WireLayouts.h"
+
+namespace {
+
+using protocol::FieldKind;
+using protocol::FieldSpec;
+namespace layout = protocol::layout;
+
+const FieldSpec kHelloReply[] = {
+    {"version", 0, FieldKind::U8},
+    {"result", 1, FieldKind::U8},
+    {"bourse_id", 2, FieldKind::U8},
+    {"login_id", 3, FieldKind::U32},
+    {"error_no", 7, FieldKind::U8},
+    {"error_info", 8, FieldKind::Text, 32},
+};
+
+const FieldSpec kServerTime[] = {
+    {"version", 0, FieldKind::U8},
+    {"session_id", 1, FieldKind::I32},
+    {"date", 5, FieldKind::DateTimeOrNow, 0, "time"},
+};
+
+const FieldSpec kServerAddress[] = {
+    {"version", 0, FieldKind::U8},
+    {"result", 1, FieldKind::U8},
+    {"bourse_id", 2, FieldKind::U8},
+    {"login_id", 3, FieldKind::I32},
+    {"error_no", 7, FieldKind::U8},
+    {"error_info", 8, FieldKind::Text, 32},
+    {"server_addr", 40, FieldKind::Text, 32},
+    {"server_port", 72, FieldKind::U16},
+    {"login_type", 74, FieldKind::U8},
+    {"major", 75, FieldKind::U8},
+    {"minor", 76, FieldKind::U8},
+    {"revision", 77, FieldKind::U8},
+    {"build", 78, FieldKind::U16},
+};
+
+const FieldSpec kPort[] = {
+    {"port", 0, FieldKind::I32},
+};
+
+// One record of a fixed layout. An empty body gives the bare record when
+// `emptyIsBare`, otherwise nothing; a body shorter than `size` gives nothing.
+NET_PACK_PARSE* DecodeFixed(const NET_PACK* pack, int* count, size_t size, std::span<const FieldSpec> specs,
+                            bool emptyIsBare)
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const protocol::ByteReader in = protocol::BodyOf(*pack);
+    const bool bare = in.Size() == 0;
+    if ((bare && !emptyIsBare) || (!bare && !in.Has(0, size)))
+        return nullptr;
+    auto records = protocol::MakeRecords(1, *pack);
+    records[0].command = pack->command;
+    if (!bare) {
+        records[0].Alloc(protocol::KeyCount(specs));
+        unsigned slot = 0;
+        protocol::FillFields(records[0], &slot, in, 0, specs);
+    }
+    return protocol::Deliver(std::move(records), 1, count);
+}
+
+NET_PACK_PARSE* DecodeBare(const NET_PACK* pack, int* count)
+{
+    return DecodeFixed(pack, count, 0, {}, true);
+}
+
+} // namespace
+
+NET_PACK_PARSE* ParserSys001::Decode(const NET_PACK* pack, int* count) const
+{
+    return DecodeFixed(pack, count, layout::kHelloReplySize, kHelloReply, false);
+}
+
+NET_PACK_PARSE* ParserSys005::Decode(const NET_PACK* pack, int* count) const
+{
+    return DecodeFixed(pack, count, layout::kServerTimeSize, kServerTime, false);
+}
+
+NET_PACK_PARSE* ParserSys006::Decode(const NET_PACK* pack, int* count) const { return DecodeBare(pack, count); }
+
+NET_PACK_PARSE* ParserSys007::Decode(const NET_PACK* pack, int* count) const
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const protocol::ByteReader in = protocol::BodyOf(*pack);
+    auto records = protocol::MakeRecords(1, *pack);
+    records[0].command = pack->command;
+    records[0].AddField(std::string("description"), in.Text(0, in.Size()));
+    return protocol::Deliver(std::move(records), 1, count);
+}
+
+NET_PACK_PARSE* ParserSys021::Decode(const NET_PACK* pack, int* count) const { return DecodeBare(pack, count); }
+
+NET_PACK_PARSE* ParserSys022::Decode(const NET_PACK* pack, int* count) const
+{
+    return DecodeFixed(pack, count, layout::kServerAddressSize, kServerAddress, true);
+}
+
+NET_PACK_PARSE* ParserSys024::Decode(const NET_PACK* pack, int* count) const
+{
+    return DecodeFixed(pack, count, layout::kPortPacketSize, kPort, true);
+}
+
+NET_PACK_PARSE* ParserSys025::Decode(const NET_PACK* pack, int* count) const { return DecodeBare(pack, count); }

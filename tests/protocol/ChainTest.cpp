@@ -1,0 +1,124 @@
+#include "WireFixture.h"
+
+#include "protocol/HistoryParsers.h"
+#include "protocol/IProtocolImple.h"
+#include "protocol/ParserTrans.h"
+#include "protocol/QuoteListParsers.h"
+#include "protocol/SessionParsers.h"
+
+#include <gtest/gtest.h>
+
+#include <typeindex>
+
+namespace {
+
+// The type of the first parser of the chain that accepts the pack, the way
+// IProtocol::Decode picks it.
+std::type_index FirstTaker(const IProtocolImple& protocol, const NET_PACK& pack)
+{
+    for (const auto& parser : protocol.Chain())
+        if (parser->CanDecode(&pack))
+            return typeid(*parser);
+    return typeid(void);
+}
+
+} // namespace
+
+TEST(ParserChain, EachCommandReachesItsParserInChainOrder)
+{
+    IProtocolImple protocol;
+    const std::pair<int, std::type_index> cases[] = {
+        {0x01, typeid(ParserSys001)},  {0x05, typeid(ParserSys005)},  {0x06, typeid(ParserSys006)},
+        {0x07, typeid(ParserSys007)},  {0x21, typeid(ParserSys021)},  {0x22, typeid(ParserSys022)},
+        {0x24, typeid(ParserSys024)},  {0x25, typeid(ParserSys025)},  {0x101, typeid(ParserSys101)},
+        {0x103, typeid(ParserSys103)}, {0x105, typeid(ParserSys105)}, {0x107, typeid(ParserSys107)},
+        {0x121, typeid(ParserSys121)}, {0x123, typeid(ParserSys123)}, {0x125, typeid(ParserSys125)},
+        {0x127, typeid(ParserSys127)}, {0x129, typeid(ParserSys129)}, {0x12B, typeid(ParserSys12B)},
+        {0x12D, typeid(ParserSys12D)}, {0x131, typeid(ParserSys131)}, {0x141, typeid(ParserSys141)},
+        {0x143, typeid(ParserSys143)}, {0x147, typeid(ParserSys146)}, {0x145, typeid(ParserSys145)},
+        {0x173, typeid(ParserSys173)}, {0x183, typeid(ParserSys183)},
+    };
+    for (const auto& [command, type] : cases) {
+        // Object id 6 (a trading object) does not matter to a binary parser.
+        auto pack = wire::Pack(command, "", 6);
+        EXPECT_EQ(FirstTaker(protocol, *pack), type) << command;
+    }
+    ASSERT_EQ(protocol.Chain().size(), 27u);
+    EXPECT_EQ(protocol.Chain().back().get(), &protocol.Trans());
+
+    // Trading functions 301 and 305 collide with 0x12D and 0x131 on object id 6.
+    EXPECT_EQ(FirstTaker(protocol, *wire::Pack(301, "", 6)), typeid(ParserSys12D));
+    EXPECT_EQ(FirstTaker(protocol, *wire::Pack(200, "", 6)), typeid(ParserTrans));
+    EXPECT_EQ(FirstTaker(protocol, *wire::Pack(200, "", 18)), typeid(ParserTrans));
+}
+
+TEST(ParserChain, DecodeEntryPoints)
+{
+    wire::ProtocolOwner protocol;
+    NET_PACK_PARSE sentinel;
+    NET_PACK_PARSE* records = &sentinel;
+    int count = 42;
+
+    // Nobody takes 0x146, 0x171, or a trading function on a quote object;
+    // the outputs stay untouched.
+    for (int command : {0x146, 0x171, 200}) {
+        auto pack = wire::Pack(command, "x", 2);
+        EXPECT_EQ((*protocol).Decode(pack.get(), &records, &count), 0) << command;
+        EXPECT_EQ(records, &sentinel);
+        EXPECT_EQ(count, 42);
+    }
+    EXPECT_EQ((*protocol).Decode(nullptr, &records, &count), 0);
+    EXPECT_EQ((*protocol).DecodeTrans(nullptr, &records, &count), 0);
+
+    // Accepted but empty: 1 with no array.
+    auto empty = wire::Pack(0x123, "");
+    auto r = wire::Decode(*protocol, *empty);
+    EXPECT_EQ(r.accepted, 1);
+    EXPECT_TRUE(r.null);
+
+    // Command 7 on object id 18: a notice through Decode, trading text through DecodeTrans.
+    auto notice = wire::Pack(7, std::string("abc\0def", 7), 18, 18, 1);
+    r = wire::Decode(*protocol, *notice);
+    ASSERT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.records[0].command, 7);
+    EXPECT_EQ(r.records[0].objectId, 18);
+    EXPECT_EQ(r.records[0].serviceKind, 18);
+    EXPECT_EQ(r.records[0].flag, 1);
+    EXPECT_EQ(r.records[0].fields, (wire::Fields{{"description", "abc"}}));
+    r = wire::DecodeTrans(*protocol, *notice);
+    EXPECT_EQ(r.accepted, 1); // the codec takes it; function 7 does not map
+    EXPECT_TRUE(r.null);
+    EXPECT_EQ(wire::DecodeTrans(*protocol, *wire::Pack(7, "", 5)).accepted, 0);
+
+    // Session packets on the trade connection travel with object id 5 and
+    // keep it in their record.
+    auto groups = wire::Pack(0x25, "", 5, 18);
+    r = wire::Decode(*protocol, *groups);
+    ASSERT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.records[0].command, 0x25);
+    EXPECT_EQ(r.records[0].objectId, 5);
+
+    (*protocol).ReleaseArray(nullptr);
+    (*protocol).ReleasePack(nullptr);
+}
+
+TEST(ParserChain, EncodeOnlyTradingCommands)
+{
+    wire::ProtocolOwner protocol;
+    for (int command : {512, 769, 0x123}) {
+        NET_PACK_PARSE request;
+        request.command = command;
+        request.serviceKind = 18;
+        EXPECT_EQ((*protocol).Encode(&request), nullptr) << command;
+    }
+    EXPECT_EQ((*protocol).Encode(nullptr), nullptr);
+    NET_PACK_PARSE request;
+    request.command = 566;
+    request.serviceKind = 18;
+    request.objectId = 1;
+    NET_PACK* pack = (*protocol).Encode(&request);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->Form(), NET_PACK_FORM_RAW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pack->Data()), pack->Length()), "func=200\a\a");
+    (*protocol).ReleasePack(pack);
+}
