@@ -1,21 +1,50 @@
 // The exchange end to end over 127.0.0.1: hello, the quote answers the client
-// asks for and the trade login, read back the way the client reads them.
+// asks for and the trade login, decoded with the client's own codecs.
 #include "Calendar.h"
+#include "ClientCodec.h"
 #include "SimFixture.h"
-#include "TestBytes.h"
-#include "TradeText.h"
 
 #include "platform/NumberText.h"
 #include "platform/TextCodec.h"
-
-#include <zlib.h>
 
 namespace {
 
 using namespace exsim;
 using namespace simtest;
 
-class Smoke : public SimFixture {};
+class Smoke : public SimFixture {
+protected:
+    // Sends a quote request and decodes its answer.
+    std::vector<Record> Ask(SimClient& c, uint16_t command, const std::string& body)
+    {
+        EXPECT_TRUE(c.Send(2, kKindBinary, command, body));
+        const auto a = c.NextOf(command);
+        EXPECT_TRUE(a);
+        if (!a)
+            return {};
+        EXPECT_EQ(a->objectId, kObjectSession);
+        return DecodeAnswer(*a);
+    }
+    std::vector<Record> Trade(SimClient& c, int command, int objectId, uint16_t function,
+                              const std::vector<std::pair<std::string, std::string>>& pairs)
+    {
+        const auto pack = EncodeRequest(command, objectId, pairs);
+        EXPECT_TRUE(pack);
+        if (!pack)
+            return {};
+        EXPECT_EQ(pack->command, function);
+        EXPECT_TRUE(c.SendPack(*pack));
+        const auto a = c.NextOf(function);
+        EXPECT_TRUE(a);
+        if (!a)
+            return {};
+        EXPECT_EQ(a->objectId, kObjectTrade);
+        return DecodeAnswer(*a);
+    }
+};
+
+double Num(const std::string& text) { return platform::ParseDouble(text); }
+std::string Date(uint32_t t) { return std::to_string(LocalDate(static_cast<time_t>(t))); }
 
 TEST_F(Smoke, HelloIsAcceptedOnBothConnectionsWithSessionObjectId)
 {
@@ -25,18 +54,20 @@ TEST_F(Smoke, HelloIsAcceptedOnBothConnectionsWithSessionObjectId)
         ASSERT_TRUE(c.SendHello(s == Service::Quote ? 5 : 6));
         const auto reply = c.Next();
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->command, 1);
         EXPECT_EQ(reply->objectId, kObjectSession);
-        ASSERT_EQ(reply->body.size(), 40u);
-        EXPECT_EQ(reply->body[1], 1);  // result
-        EXPECT_EQ(reply->body[2], 18); // bourse_id
-        EXPECT_EQ(reply->body[7], 0);  // error_no
+        const auto r = DecodeAnswer(*reply);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].command, 1);
+        EXPECT_EQ(r[0]["result"], "1");
+        EXPECT_EQ(r[0]["bourse_id"], "18");
+        EXPECT_EQ(r[0]["error_no"], "0");
     }
     // The hellos were recorded as they arrived.
     const auto got = sim.Received();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].service, Service::Quote);
     EXPECT_EQ(got[1].service, Service::Trade);
+    EXPECT_EQ(got[1].command, 1);
     EXPECT_EQ(got[1].body[7], 6);
 }
 
@@ -44,131 +75,124 @@ TEST_F(Smoke, MarketListCommoditiesAndPrices)
 {
     auto c = Connect(Service::Quote);
     const Market& m = sim.GetMarket();
-    const uint32_t now = static_cast<uint32_t>(time(nullptr));
+    const MarketItem market = m.Describe(time(nullptr));
 
-    ASSERT_TRUE(c->Send(2, kKindBinary, 257, Head(41)));
-    auto a = c->NextOf(257);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->objectId, kObjectSession);
-    EXPECT_EQ(U32(a->body, 1), 41u);
-    ASSERT_EQ(U16(a->body, 5), 1);
-    ASSERT_EQ(a->body.size(), 7u + 52u);
-    EXPECT_EQ(Text(a->body, 7, 8), "KBQ");
-    EXPECT_EQ(Text(a->body, 15, 32), m.NameGbk());
-    EXPECT_LT(U32(a->body, 47), U32(a->body, 51)); // open before close
-    EXPECT_GT(U32(a->body, 55), now);              // next lies in the future
+    auto r = Ask(*c, 257, Head(41));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0]["session_id"], "41");
+    EXPECT_EQ(r[1].command, 258);
+    EXPECT_EQ(r[1]["mark_code"], "KBQ");
+    EXPECT_EQ(r[1]["mark_name"], m.NameGbk());
+    EXPECT_EQ(r[1]["open_date"], Date(market.open));
+    EXPECT_EQ(r[1]["close_time"], "150000");
+    EXPECT_GT(market.next, static_cast<uint32_t>(time(nullptr))); // next lies in the future
+    EXPECT_EQ(r[1]["next_date"], Date(market.next));
 
-    ASSERT_TRUE(c->Send(2, kKindBinary, 263, MarketRequest(42, "KBQ")));
-    a = c->NextOf(263);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(U32(a->body, 1), 42u);
-    EXPECT_EQ(Text(a->body, 5, 8), "KBQ");
-    ASSERT_EQ(U16(a->body, 13), 50);
-    ASSERT_EQ(a->body.size(), 15u + 50u * 136u);
+    r = Ask(*c, 263, MarketRequest(42, "KBQ"));
+    ASSERT_EQ(r.size(), 51u);
+    EXPECT_EQ(r[0].command, 263);
+    EXPECT_EQ(r[0]["session_id"], "42");
+    EXPECT_EQ(r[0]["mark_code"], "KBQ");
     for (int i = 0; i < 50; ++i) {
-        const size_t at = 15 + 136 * static_cast<size_t>(i);
-        EXPECT_EQ(Text(a->body, at, 8), m.Commodity(i).code);
-        EXPECT_EQ(Text(a->body, at + 8, 32), m.Commodity(i).nameGbk);
-        EXPECT_FALSE(platform::GbkToUtf8(m.Commodity(i).nameGbk).empty());
+        const Record& item = r[static_cast<size_t>(i) + 1];
+        EXPECT_EQ(item.command, 264);
+        EXPECT_EQ(item["comm_code"], m.Commodity(i).code);
+        EXPECT_EQ(item["comm_name"], m.Commodity(i).nameGbk);
+        EXPECT_FALSE(platform::GbkToUtf8(item["comm_name"]).empty());
     }
     // An unknown market answers an empty list under its own code.
-    ASSERT_TRUE(c->Send(2, kKindBinary, 263, MarketRequest(43, "XX")));
-    a = c->NextOf(263);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(Text(a->body, 5, 8), "XX");
-    EXPECT_EQ(U16(a->body, 13), 0);
+    r = Ask(*c, 263, MarketRequest(43, "XX"));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["mark_code"], "XX");
 
-    const std::vector<std::string> codes = {"800003", "nosuch", "800001"};
-    ASSERT_TRUE(c->Send(2, kKindBinary, 289, CodesRequest(44, "KBQ", codes)));
-    a = c->NextOf(289);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(U32(a->body, 1), 44u);
-    ASSERT_EQ(U16(a->body, 13), 2);
-    EXPECT_EQ(Text(a->body, 15, 8), "800003");
-    EXPECT_EQ(F32(a->body, 15 + 12), m.BasePrices(2).lastClose);
-    EXPECT_GT(F32(a->body, 15 + 12), 0);
-    EXPECT_EQ(F32(a->body, 15 + 20), m.BasePrices(2).maxRise);
-    EXPECT_EQ(Text(a->body, 15 + 32, 8), "800001");
+    r = Ask(*c, 289, CodesRequest(44, "KBQ", {"800003", "nosuch", "800001"}));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0]["session_id"], "44");
+    EXPECT_EQ(r[1].command, 290);
+    EXPECT_EQ(r[1]["comm_code"], "800003");
+    EXPECT_NEAR(Num(r[1]["last_close"]), m.BasePrices(2).lastClose, 0.011);
+    EXPECT_GT(Num(r[1]["last_close"]), 0);
+    EXPECT_NEAR(Num(r[1]["max_rise"]), m.BasePrices(2).maxRise, 0.011);
+    EXPECT_NEAR(Num(r[1]["max_fall"]), m.BasePrices(2).maxFall, 0.011);
+    EXPECT_EQ(r[2]["comm_code"], "800001");
 
-    ASSERT_TRUE(c->Send(2, kKindBinary, 291, CodesRequest(45, "KBQ", {"800002"})));
-    a = c->NextOf(291);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(U32(a->body, 1), 45u);
-    ASSERT_EQ(a->body.size(), 15u + 120u);
+    r = Ask(*c, 291, CodesRequest(45, "KBQ", {"800002"}));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0]["session_id"], "45");
     const QuoteItem q = m.Quote(1);
-    EXPECT_EQ(F32(a->body, 15 + 16), q.cur);
-    EXPECT_EQ(F32(a->body, 15 + 20), q.volume);
-    EXPECT_EQ(F32(a->body, 15 + 40), q.buyPrice[0]);
-    EXPECT_EQ(F32(a->body, 15 + 80), q.sellPrice[0]);
+    EXPECT_EQ(r[1].command, 292);
+    EXPECT_NEAR(Num(r[1]["cur"]), q.cur, 0.011);
+    EXPECT_NEAR(Num(r[1]["volume"]), q.volume, 0.011);
+    EXPECT_NEAR(Num(r[1]["buy_price1"]), q.buyPrice[0], 0.011);
+    EXPECT_NEAR(Num(r[1]["sell_price5"]), q.sellPrice[4], 0.011);
 }
 
 TEST_F(Smoke, SessionsYearBarsAndTicksFileUnderTheDateAsked)
 {
     auto c = Connect(Service::Quote);
     const Market& m = sim.GetMarket();
-    const int day = m.GetCalendar().PrevTradingDay(m.MarketDay());
+    const Calendar& cal = m.GetCalendar();
+    const int day = cal.PrevTradingDay(m.MarketDay());
 
     // One-date sessions: the close on that date, every asked code present.
-    ASSERT_TRUE(c->Send(2, kKindBinary, 321,
-                        CodesRequest(51, "KBQ", {"800004", "zz"}, static_cast<uint32_t>(LocalTime(day, 0)))));
-    auto a = c->NextOf(321);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(U32(a->body, 1), 51u);
-    EXPECT_EQ(LocalDate(U32(a->body, 13)), day);
-    ASSERT_EQ(U16(a->body, 17), 2);
-    EXPECT_EQ(Text(a->body, 19, 8), "800004");
-    ASSERT_EQ(U16(a->body, 27), 2);
-    EXPECT_EQ(U32(a->body, 29), static_cast<uint32_t>(LocalTime(day, 93000)));
-    EXPECT_EQ(Text(a->body, 19 + 10 + 16, 8), "zz");
-    EXPECT_EQ(U16(a->body, 19 + 10 + 16 + 8), 0);
+    auto r = Ask(*c, 321, CodesRequest(51, "KBQ", {"800004", "zz"}, static_cast<uint32_t>(LocalTime(day, 0))));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0]["session_id"], "51");
+    EXPECT_EQ(r[0]["close_date"], std::to_string(day));
+    EXPECT_EQ(r[1]["comm_code"], "800004");
+    EXPECT_EQ(r[1]["time_num"], "2");
+    EXPECT_EQ(r[1]["start_date1"], std::to_string(day));
+    EXPECT_EQ(r[1]["start_time1"], "93000");
+    EXPECT_EQ(r[1]["end_time2"], "150000");
+    EXPECT_EQ(r[2]["comm_code"], "zz");
+    EXPECT_EQ(r[2]["time_num"], "0");
 
-    // A past year: the header time the client reads lies in that year.
-    const int year = day / 10000 - 3;
-    ASSERT_TRUE(c->Send(2, kKindBinary, 293,
-                        HistoryRequest(52, "KBQ", "800005", static_cast<uint32_t>(LocalTime(year * 10000 + 101, 0)))));
-    a = c->NextOf(293);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(U32(a->body, 1), 52u);
-    EXPECT_EQ(LocalDate(U32(a->body, 21)) / 10000, year);
-    const uint32_t size = U32(a->body, 24);
-    std::string block(size, '\0');
-    uLongf len = size;
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(block.data()), &len,
-                         reinterpret_cast<const Bytef*>(a->body.data() + 28), static_cast<uLong>(a->body.size() - 28)),
-              Z_OK);
-    ASSERT_EQ(len, size);
-    EXPECT_EQ(size / 48, m.GetCalendar().TradingDays(year).size());
-    EXPECT_EQ(LocalDate(U32(block, 0)), m.GetCalendar().TradingDays(year).front());
+    // Past years: the year the client files the bars under is the year asked.
+    for (int year : {2011, day / 10000 - 3, day / 10000 - 1}) {
+        SCOPED_TRACE(year);
+        r = Ask(*c, 293, HistoryRequest(52, "KBQ", "800005", static_cast<uint32_t>(LocalTime(year * 10000 + 101, 0))));
+        const auto& days = cal.TradingDays(year);
+        ASSERT_EQ(r.size(), days.size() + 1);
+        EXPECT_EQ(r[0]["session_id"], "52");
+        EXPECT_EQ(r[0]["comm_code"], "800005");
+        EXPECT_EQ(r[0]["year"], std::to_string(year));
+        EXPECT_EQ(r[1].command, 294);
+        EXPECT_EQ(r[1]["date"], std::to_string(days.front()));
+        EXPECT_EQ(r.back()["date"], std::to_string(days.back()));
+        EXPECT_NEAR(Num(r.back()["close"]), m.DayBar(4, days.back()).close, 0.011);
+    }
 
     // The current year from a date on, dated as asked.
-    const int from = m.GetCalendar().TradingDays(day / 10000).front();
-    ASSERT_TRUE(c->Send(2, kKindBinary, 295, HistoryRequest(53, "KBQ", "800005", static_cast<uint32_t>(LocalTime(from, 0)))));
-    a = c->NextOf(295);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(LocalDate(U32(a->body, 21)), from);
-    const uint32_t n = U32(a->body, 25);
-    ASSERT_EQ(a->body.size(), 29u + 48u * n);
-    EXPECT_GT(n, 0u);
-    EXPECT_EQ(LocalDate(U32(a->body, 29)), from);
-    EXPECT_LT(U32(a->body, 29 + 48 * (n - 1)), static_cast<uint32_t>(LocalTime(m.MarketDay(), 0)));
+    const int from = cal.TradingDays(day / 10000).front();
+    r = Ask(*c, 295, HistoryRequest(53, "KBQ", "800005", static_cast<uint32_t>(LocalTime(from, 0))));
+    ASSERT_GT(r.size(), 1u);
+    EXPECT_EQ(r[0]["date"], std::to_string(from));
+    EXPECT_EQ(r[1]["date"], std::to_string(from));
+    EXPECT_EQ(r.back()["date"], std::to_string(day));
 
-    // Ticks and deals of the market day from a time on.
-    for (uint16_t cmd : {uint16_t{299}, uint16_t{371}}) {
-        ASSERT_TRUE(c->Send(2, kKindBinary, cmd, HistoryRequest(54, "KBQ", "800001", 0)));
-        a = c->NextOf(cmd);
-        ASSERT_TRUE(a);
-        const uint32_t count = U32(a->body, 25);
-        EXPECT_EQ(a->body.size(), 29u + (cmd == 299 ? 22u : 38u) * count);
-        EXPECT_EQ(count, m.DealsFrom(0, 0).size());
+    // Ticks of a past date and of the market day from a time on; deals.
+    r = Ask(*c, 297, HistoryRequest(54, "KBQ", "800001", static_cast<uint32_t>(LocalTime(day, 0))));
+    ASSERT_EQ(r.size(), 241u);
+    EXPECT_EQ(r[1]["time"], "93000");
+    const size_t today = m.DealsFrom(0, 0).size();
+    r = Ask(*c, 299, HistoryRequest(55, "KBQ", "800001", 0));
+    EXPECT_EQ(r.size(), today + 1);
+    r = Ask(*c, 371, HistoryRequest(56, "KBQ", "800001", 0));
+    ASSERT_EQ(r.size(), today + 1);
+    if (today > 0) {
+        EXPECT_EQ(r[1].command, 372);
+        EXPECT_EQ(r[1]["buyer"].size(), 8u);
     }
 
     // Server time echoes the request id.
-    ASSERT_TRUE(c->Send(2, kKindBinary, 5, Head(55)));
-    a = c->NextOf(5);
-    ASSERT_TRUE(a);
-    ASSERT_EQ(a->body.size(), 9u);
-    EXPECT_EQ(U32(a->body, 1), 55u);
-    EXPECT_NEAR(static_cast<double>(U32(a->body, 5)), static_cast<double>(time(nullptr)), 5.0);
+    r = Ask(*c, 5, Head(57));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["session_id"], "57");
+    EXPECT_EQ(r[0]["date"], std::to_string(LocalDate(time(nullptr))));
+
+    r = Ask(*c, 325, MarketRequest(0, "KBQ"));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FALSE(r[1]["title"].empty());
 }
 
 TEST_F(Smoke, TradeLoginAnswersAsARealServerWould)
@@ -176,33 +200,31 @@ TEST_F(Smoke, TradeLoginAnswersAsARealServerWould)
     auto c = Connect(Service::Trade);
     struct Case {
         std::string account, password;
-        bool ok;
         int errorNo;
     };
     const Case cases[] = {
-        {"10000001", kDemoPassword, true, 0},
-        {"10000001", "wrong", false, kErrWrongPassword},
-        {"99999999", kDemoPassword, false, kErrUnknownAccount},
+        {"10000001", kDemoPassword, 0},
+        {"10000001", "wrong", kErrWrongPassword},
+        {"99999999", kDemoPassword, kErrUnknownAccount},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.account + "/" + k.password);
-        ASSERT_TRUE(c->Send(1, kKindTrade, 200, LoginBody(k.account, k.password)));
-        const auto a = c->NextOf(200);
-        ASSERT_TRUE(a);
-        EXPECT_EQ(a->objectId, kObjectTrade);
-        TextFields f;
-        ASSERT_TRUE(ParseTradeText(a->body, &f));
-        ASSERT_GE(f.size(), 3u);
-        EXPECT_EQ(f[0].first, "error_no");
-        EXPECT_EQ(f[0].second, std::to_string(k.errorNo));
-        EXPECT_EQ(f[1].first, "error_info");
-        EXPECT_FALSE(f[1].second.empty());
-        EXPECT_EQ(f.back().first, "havelast");
-        if (k.ok) {
-            EXPECT_EQ(*FindField(f, "fund_account"), "10000001");
-            EXPECT_EQ(*FindField(f, "client_rights"), "7");
-            EXPECT_NE(FindField(f, "svr_date"), nullptr);
-            EXPECT_NE(FindField(f, "enable_balance"), nullptr);
+        const auto r = Trade(*c, 566, 1, 200, LoginPairs(k.account, k.password));
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].command, 566);
+        EXPECT_EQ(r[0].fields[0].first, "error_no");
+        EXPECT_EQ(r[0]["error_no"], std::to_string(k.errorNo));
+        EXPECT_FALSE(r[0]["error_info"].empty());
+        if (k.errorNo == 0) {
+            EXPECT_EQ(r[0]["fund_account"], "10000001");
+            EXPECT_EQ(r[0]["account_content"], "10000001");
+            EXPECT_EQ(r[0]["client_rights"], "7");
+            EXPECT_EQ(r[0]["id_kind"], "0");
+            EXPECT_EQ(r[0]["money_type"], "0");
+            EXPECT_EQ(r[0]["svr_date"], std::to_string(LocalDate(time(nullptr))));
+            EXPECT_NEAR(Num(r[0]["enable_balance"]), 1000000.0, 0.001);
+            EXPECT_NE(r[0]["login_date"], "<missing>");
+            EXPECT_EQ(platform::GbkToUtf8(r[0]["client_name"]), "演示客户");
         }
     }
     // The password never reaches the log.
@@ -213,37 +235,36 @@ TEST_F(Smoke, TradeLoginAnswersAsARealServerWould)
 TEST_F(Smoke, AgreementForTheAccountWithoutTheRightAndOtherFunctionsNotSupported)
 {
     auto c = Connect(Service::Trade);
-    ASSERT_TRUE(c->Send(1, kKindTrade, 200, LoginBody("10000002", kDemoPassword)));
-    auto a = c->NextOf(200);
-    ASSERT_TRUE(a);
-    TextFields f;
-    ASSERT_TRUE(ParseTradeText(a->body, &f));
-    EXPECT_EQ(platform::ParseInt64(*FindField(f, "client_rights")) & 4, 0);
+    auto r = Trade(*c, 566, 1, 200, LoginPairs("10000002", kDemoPassword));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(platform::ParseInt64(r[0]["client_rights"]) & 4, 0);
 
-    const auto agreement = TextBody(234, {{"version", "1"}, {"password", kDemoPassword}, {"fund_account", "10000002"},
-                                          {"identity_type", ""}, {"op_entrust_way", "7"}, {"op_station", ""},
-                                          {"branch_no", "1"}, {"functiion_id", "234"}});
-    ASSERT_TRUE(c->Send(1, kKindTrade, 234, agreement));
-    a = c->NextOf(234);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->objectId, kObjectTrade);
-    ASSERT_TRUE(ParseTradeText(a->body, &f));
-    EXPECT_EQ(*FindField(f, "error_no"), "0");
+    const std::vector<std::pair<std::string, std::string>> agreement = {
+        {"version", "1"}, {"password", kDemoPassword}, {"fund_account", "10000002"}, {"identity_type", ""},
+        {"op_entrust_way", "7"}, {"op_station", ""}, {"branch_no", "1"}, {"functiion_id", "234"}};
+    r = Trade(*c, 658, 1, 234, agreement);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].command, 658);
+    EXPECT_EQ(r[0]["error_no"], "0");
 
     // Signed once, the next login carries the right.
-    ASSERT_TRUE(c->Send(1, kKindTrade, 200, LoginBody("10000002", kDemoPassword)));
-    a = c->NextOf(200);
-    ASSERT_TRUE(a);
-    ASSERT_TRUE(ParseTradeText(a->body, &f));
-    EXPECT_NE(platform::ParseInt64(*FindField(f, "client_rights")) & 4, 0);
+    r = Trade(*c, 566, 1, 200, LoginPairs("10000002", kDemoPassword));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NE(platform::ParseInt64(r[0]["client_rights"]) & 4, 0);
 
-    ASSERT_TRUE(c->Send(3, kKindTrade, 431, TextBody(431, {{"version", "1"}})));
-    a = c->NextOf(431);
-    ASSERT_TRUE(a);
-    ASSERT_TRUE(ParseTradeText(a->body, &f));
-    EXPECT_EQ(*FindField(f, "error_no"), std::to_string(kErrNotSupported));
-    EXPECT_EQ(*FindField(f, "error_info"), kNotSupportedText);
-    EXPECT_EQ(f.back().first, "havelast");
+    // A wrong password does not sign.
+    auto bad = agreement;
+    bad[1].second = "nope";
+    r = Trade(*c, 658, 1, 234, bad);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["error_no"], std::to_string(kErrWrongPassword));
+
+    // Day orders (S 668, D 669): not there yet, an error in the summary record.
+    r = Trade(*c, 668, 3, 431, {{"version", "1"}});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].command, 668);
+    EXPECT_EQ(r[0]["error_no"], std::to_string(kErrNotSupported));
+    EXPECT_EQ(r[0]["error_info"], kNotSupportedText);
 }
 
 } // namespace

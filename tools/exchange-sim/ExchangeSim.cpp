@@ -6,6 +6,7 @@
 
 #include "common/NetPack.h"
 #include "net/NetData.h"
+#include "protocol/TradeFunctionMap.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -100,7 +101,6 @@ struct Outgoing {
 };
 
 struct Faults {
-    bool stall = false;
     std::chrono::milliseconds delay{0};
     int drop = 0;
     int corrupt = 0;
@@ -178,6 +178,10 @@ struct ExchangeSim::Impl {
     std::thread thread;
     std::atomic<bool> stopping{false};
 
+    // Held across every read and write of a connection, so that once Stall()
+    // returns nothing more is read or written on the stalled service.
+    std::mutex stallMutex;
+    bool stalled[2] = {false, false};
     mutable std::mutex mutex; // faults, queued unsolicited packets, the record
     mutable std::condition_variable received_cv;
     Faults faults[2];
@@ -429,15 +433,15 @@ void ExchangeSim::Impl::Loop()
         fds.push_back({wakeRead.Get(), POLLIN, 0});
         fds.push_back({listeners[0].Get(), POLLIN, 0});
         fds.push_back({listeners[1].Get(), POLLIN, 0});
-        bool stalled[2];
+        bool stalledNow[2];
         {
-            std::lock_guard lock(mutex);
-            stalled[0] = faults[0].stall;
-            stalled[1] = faults[1].stall;
+            std::lock_guard lock(stallMutex);
+            stalledNow[0] = stalled[0];
+            stalledNow[1] = stalled[1];
         }
         for (auto& c : conns) {
             short events = 0;
-            if (!stalled[Index(c->service)]) {
+            if (!stalledNow[Index(c->service)]) {
                 events = POLLIN;
                 if (!c->out.empty()) {
                     const auto due = std::max(c->out.front().due, c->nextWrite);
@@ -477,7 +481,8 @@ void ExchangeSim::Impl::Loop()
         }
         for (size_t k = 3; k < fds.size(); ++k) {
             Conn& c = *conns[k - 3];
-            if (!c.dead && fds[k].revents)
+            std::lock_guard lock(stallMutex);
+            if (!c.dead && fds[k].revents && !stalled[Index(c.service)])
                 ReadFrom(c, fds[k].revents);
         }
         for (auto& [service, packet] : pushes)
@@ -494,9 +499,11 @@ void ExchangeSim::Impl::Loop()
             market->Move(n, Now());
         }
 
-        for (auto& c : conns)
+        for (auto& c : conns) {
+            std::lock_guard lock(stallMutex);
             if (!c->dead && !stalled[Index(c->service)])
                 WriteTo(*c, after);
+        }
         const auto gone = std::stable_partition(conns.begin(), conns.end(), [](const auto& c) { return !c->dead; });
         if (gone != conns.end()) {
             std::lock_guard lock(mutex);
@@ -526,7 +533,11 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
         impl->market = market_.get();
         auto clock = [opt = options.clock] { return opt ? opt() : time(nullptr); };
         impl->quote = std::make_unique<QuoteService>(*market_, clock);
-        impl->trade = std::make_unique<TradeService>(options.accounts, clock, options.functionKnown);
+        // Function numbers are the ones the client's maps know.
+        impl->trade = std::make_unique<TradeService>(options.accounts, clock, [](int objectId, int function) {
+            int summary = 0, detail = 0;
+            return TradeFunctionToCommand(objectId, function, &summary, &detail) == 1;
+        });
         int pipeFds[2];
         if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
             why = std::string("pipe: ") + std::strerror(errno);
@@ -575,7 +586,16 @@ void ExchangeSim::WithFaults(Service s, F f)
 }
 
 void ExchangeSim::CloseConnections(Service s) { WithFaults(s, [](Faults& f) { ++f.closeRequests; }); }
-void ExchangeSim::Stall(Service s, bool on) { WithFaults(s, [on](Faults& f) { f.stall = on; }); }
+void ExchangeSim::Stall(Service s, bool on)
+{
+    if (!impl_)
+        return;
+    {
+        std::lock_guard lock(impl_->stallMutex);
+        impl_->stalled[Index(s)] = on;
+    }
+    impl_->Wake();
+}
 void ExchangeSim::SetAnswerDelay(Service s, std::chrono::milliseconds d)
 {
     WithFaults(s, [d](Faults& f) { f.delay = d; });

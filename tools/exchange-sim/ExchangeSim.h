@@ -31,8 +31,6 @@ struct SimOptions {
     std::optional<FrameKey> frameKey; // default: the client's current frame key
     std::function<time_t()> clock;    // default: the system clock
     std::function<void(const std::string&)> log; // one line per request and answer; null: silent
-    // Whether a function number is one the client maps; null takes every number as mapped.
-    FunctionKnown functionKnown;
 };
 
 // Every packet that arrived, in arrival order.
