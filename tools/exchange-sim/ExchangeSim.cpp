@@ -422,6 +422,7 @@ void ExchangeSim::Impl::OnPacket(Conn& c, const NET_PACK& pack)
 void ExchangeSim::Impl::Loop()
 {
     auto last = SteadyClock::now();
+    auto lastRoll = last;
     double carry = 0;
     const double rate = options.quoteMovesPerSecond < 0 ? 3.0 * market->Count() : options.quoteMovesPerSecond;
     std::vector<pollfd> fds;
@@ -491,6 +492,10 @@ void ExchangeSim::Impl::Loop()
                     SendAnswer(*c, packet, "unsolicited", false);
 
         const auto after = SteadyClock::now();
+        if (after - lastRoll >= std::chrono::seconds(1)) {
+            market->Roll(Now()); // a new market day starts on its own
+            lastRoll = after;
+        }
         carry += rate * std::chrono::duration<double>(after - last).count();
         last = after;
         if (carry >= 1) {
