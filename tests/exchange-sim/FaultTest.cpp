@@ -1,4 +1,5 @@
 // The fault controls do to the client what they promise.
+#include "ClientCodec.h"
 #include "QuoteAnswers.h"
 #include "SimFixture.h"
 #include "TestBytes.h"
@@ -127,6 +128,32 @@ TEST_F(Faults, CloseRefusedLoginAndUnsolicitedNotices)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->command, 0x07);
     EXPECT_EQ(Text(a->body, 0, a->body.size()), "down soon");
+
+    // The other session packets, as the client's codecs read them.
+    sim.SendNotice(Service::Trade, 0x21);
+    sim.SendNotice(Service::Trade, 0x22, EncodeServerAddress(1, -1, "127.0.0.1", 9100, 6));
+    sim.SendNotice(Service::Trade, 0x24, EncodePort(9200));
+    sim.SendNotice(Service::Trade, 0x25);
+    const struct {
+        int type;
+        const char* key;
+        const char* value;
+    } notices[] = {{33, nullptr, nullptr}, {34, "server_port", "9100"}, {36, "port", "9200"}, {37, nullptr, nullptr}};
+    for (const auto& n : notices) {
+        a = trade->Next();
+        ASSERT_TRUE(a);
+        const auto r = DecodeAnswer(*a);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].command, n.type);
+        if (n.key) {
+            EXPECT_EQ(r[0][n.key], n.value);
+        }
+        if (n.type == 34) {
+            EXPECT_EQ(r[0]["server_addr"], "127.0.0.1");
+            EXPECT_EQ(r[0]["login_id"], "-1");
+            EXPECT_EQ(r[0]["bourse_id"], "18");
+        }
+    }
 
     auto quote = Connect(Service::Quote);
     EXPECT_EQ(sim.ConnectionCount(Service::Quote), 1);

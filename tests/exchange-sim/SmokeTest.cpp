@@ -62,9 +62,19 @@ TEST_F(Smoke, HelloIsAcceptedOnBothConnectionsWithSessionObjectId)
         EXPECT_EQ(r[0]["bourse_id"], "18");
         EXPECT_EQ(r[0]["error_no"], "0");
     }
-    // The hellos were recorded as they arrived.
+    // A heartbeat is recorded and not answered.
+    SimClient c;
+    ASSERT_TRUE(c.Connect(sim.QuotePort()));
+    ASSERT_TRUE(c.SendHello(5));
+    ASSERT_TRUE(c.Next());
+    ASSERT_TRUE(c.Send(2, kKindBinary, 4, "", 0));
+    EXPECT_TRUE(sim.WaitFor([](const ReceivedPacket& p) { return p.command == 4 && p.flag == 0; },
+                            std::chrono::milliseconds(2000)));
+    EXPECT_FALSE(c.Next(std::chrono::milliseconds(200)));
+
+    // Everything was recorded in arrival order.
     const auto got = sim.Received();
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].service, Service::Quote);
     EXPECT_EQ(got[1].service, Service::Trade);
     EXPECT_EQ(got[1].command, 1);
