@@ -146,6 +146,26 @@ void NetData::Consume(int n)
     decryptedCount_ = std::max(0, decryptedCount_ - n);
 }
 
+void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length)
+{
+    // One pack object is refilled for every single-frame packet: the receiver
+    // may use it only during the call in any case, and reusing its buffer
+    // keeps allocation off the receive path. Setting the length to 0 first
+    // skips wiping bytes that the copy overwrites; the pack wipes its whole
+    // buffer when the connection is destroyed.
+    if (!deliveryPack_)
+        deliveryPack_ = std::make_unique<NET_PACK>();
+    NET_PACK& pack = *deliveryPack_;
+    pack.flag = frame[0];
+    pack.objectId = static_cast<int8_t>(frame[1]);
+    pack.serviceKind = static_cast<int8_t>(frame[2]);
+    pack.command = frame[7] | (frame[8] << 8);
+    pack.SetData(nullptr, 0);
+    if (length > 0)
+        pack.SetData(frame + kFrameHeaderSize, static_cast<unsigned>(length));
+    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
+}
+
 void NetData::DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack)
 {
     // The pack lives only for the call: a receiver that keeps it copies it.
@@ -178,7 +198,7 @@ bool NetData::CutFrames(NetReceiveSink& sink)
             return false;
         }
         if (count == 1) {
-            DeliverPack(sink, MakePack(frame, length));
+            DeliverFrame(sink, frame, length);
         } else if (count >= 2) {
             int error = 0;
             if (StoreFragment(frame, &error) == 1) {

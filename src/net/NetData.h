@@ -113,6 +113,7 @@ private:
     // incomplete or the buffer was dropped (the routine then returns).
     bool CutFrames(NetReceiveSink& sink);
     void DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack);
+    void DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length);
 
     int receiveCapacity_ = 0;
     int receiveLength_ = 0;
@@ -123,6 +124,7 @@ private:
     AesContext decrypt_;
     std::vector<int> fragmentFlags_;
     std::vector<std::vector<unsigned char>> fragmentBytes_;
+    std::unique_ptr<NET_PACK> deliveryPack_;
     int receiveLimit_ = kDefaultReceiveLimit;
     intptr_t userData_ = 0;
 };
