@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -74,6 +75,7 @@ void Run(benchmark::State& state, const NET_PACK& pack, bool trans)
     std::unique_ptr<IProtocol> protocol(CreateProtocol());
     int64_t records = 0;
     int64_t fields = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         NET_PACK_PARSE* out = nullptr;
         int count = 0;
@@ -88,9 +90,12 @@ void Run(benchmark::State& state, const NET_PACK& pack, bool trans)
         protocol->ReleaseArray(out);
     }
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
-    // Rate of fields / 1e9, inverted: nanoseconds per field.
-    state.counters["ns/field"] = benchmark::Counter(static_cast<double>(fields) / 1e9,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Decode and release together, per field of every record.
+    state.counters["ns_per_field"] =
+        fields ? static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+                     static_cast<double>(fields)
+               : 0.0;
     state.SetBytesProcessed(state.iterations() * pack.Length());
 }
 

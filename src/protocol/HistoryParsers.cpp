@@ -6,6 +6,7 @@
 #include "protocol/WireLayouts.h"
 #include "protocol/ZlibBlock.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@ namespace {
 
 using protocol::ByteReader;
 using protocol::FieldKind;
-using protocol::FieldSpec;
+using protocol::FieldRule;
 using protocol::ListLayout;
 namespace layout = protocol::layout;
 
-const FieldSpec kYearHeader[] = {
+const FieldRule kYearHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
@@ -25,7 +26,7 @@ const FieldSpec kYearHeader[] = {
     {"year", 21, FieldKind::Year},
 };
 
-const FieldSpec kDateHeader[] = {
+const FieldRule kDateHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
@@ -33,7 +34,7 @@ const FieldSpec kDateHeader[] = {
     {"date", 21, FieldKind::Date},
 };
 
-const FieldSpec kStartDateHeader[] = {
+const FieldRule kStartDateHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
@@ -41,7 +42,7 @@ const FieldSpec kStartDateHeader[] = {
     {"start_date", 21, FieldKind::Date},
 };
 
-const FieldSpec kStartHeader[] = {
+const FieldRule kStartHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
@@ -49,7 +50,7 @@ const FieldSpec kStartHeader[] = {
     {"start_date", 21, FieldKind::DateTime, 0, "start_time"},
 };
 
-const FieldSpec kBar[] = {
+const FieldRule kBar[] = {
     {"date", 0, FieldKind::Date},
     {"max_rise", 4, FieldKind::Price},
     {"max_fall", 8, FieldKind::Price},
@@ -65,7 +66,7 @@ const FieldSpec kBar[] = {
     {"sell_num", 44, FieldKind::Price},
 };
 
-const FieldSpec kTick[] = {
+const FieldRule kTick[] = {
     {"date", 0, FieldKind::DateTime, 0, "time"},
     {"cur", 4, FieldKind::Price},
     {"volume", 8, FieldKind::Price},
@@ -74,7 +75,7 @@ const FieldSpec kTick[] = {
     {"direction", 20, FieldKind::U16Price},
 };
 
-const FieldSpec kIndexedTick[] = {
+const FieldRule kIndexedTick[] = {
     {"date", 0, FieldKind::DateTime, 0, "time"},
     {"cur", 4, FieldKind::Price},
     {"volume", 8, FieldKind::Price},
@@ -85,7 +86,7 @@ const FieldSpec kIndexedTick[] = {
     {"catch_index", 30, FieldKind::Text, 8},
 };
 
-const FieldSpec kDeal[] = {
+const FieldRule kDeal[] = {
     {"date", 0, FieldKind::DateTime, 0, "time"},
     {"cur", 4, FieldKind::Price},
     {"volume", 8, FieldKind::Price},
@@ -96,28 +97,28 @@ const FieldSpec kDeal[] = {
     {"direction", 36, FieldKind::U16Price},
 };
 
-const FieldSpec kQuoteHeader[] = {
+const FieldRule kQuoteHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
 };
 
-const FieldSpec kSectionHeader[] = {
+const FieldRule kSectionHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
     {"close_date", 13, FieldKind::DateTime, 0, "close_time"},
 };
 
-const FieldSpec kInfoHead[] = {
+const FieldRule kInfoHead[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
     {"comm_code", 13, FieldKind::Text, 8},
 };
 
-ListLayout HistoryList(int headerType, size_t itemSize, std::span<const FieldSpec> header,
-                       std::span<const FieldSpec> item)
+ListLayout HistoryList(int headerType, size_t itemSize, std::span<const FieldRule> header,
+                       std::span<const FieldRule> item)
 {
     return {headerType, headerType + 1, layout::kHistoryHeaderSize, layout::kHistoryCountOffset, 4, itemSize, header,
             item};

@@ -1,5 +1,5 @@
 #pragma once
-// Keys with a running number ("buy_price1", "title3", "comm12"): built once
+// Keys of the book levels ("buy_price1" .. "sell_index10"): built once
 // and kept for the life of the process, so records can take them by pointer.
 namespace protocol {
 

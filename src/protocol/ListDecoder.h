@@ -3,7 +3,7 @@
 // one record per fixed-size item. An answer shorter than its header and its n
 // items gives no records at all, so that receivers, which take a list as
 // complete, never see part of one.
-#include "protocol/FieldSpec.h"
+#include "protocol/FieldRule.h"
 
 namespace protocol {
 
@@ -14,8 +14,8 @@ struct ListLayout {
     size_t countOffset;
     size_t countWidth; // 2 or 4 bytes
     size_t itemSize;
-    std::span<const FieldSpec> header;
-    std::span<const FieldSpec> item;
+    std::span<const FieldRule> header;
+    std::span<const FieldRule> item;
 };
 
 // Reads the header, its item count and the items that follow it.

@@ -45,9 +45,12 @@ bool SplitFields(char* buf, size_t n, Split* out)
             }
             ++p;
         }
-        if (end == n)
+        if (end == n) {
             while (end > off && buf[end - 1] == kBel)
                 --end; // a separator cut short at the end of the body
+            if (end == off)
+                break; // nothing but that left
+        }
         auto* eq = static_cast<char*>(std::memchr(buf + off, '=', end - off));
         if (!eq)
             return false;

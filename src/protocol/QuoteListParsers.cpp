@@ -9,22 +9,22 @@
 namespace {
 
 using protocol::FieldKind;
-using protocol::FieldSpec;
+using protocol::FieldRule;
 using protocol::ListLayout;
 namespace layout = protocol::layout;
 
-const FieldSpec kQuoteHeader[] = {
+const FieldRule kQuoteHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"mark_code", 5, FieldKind::Text, 8},
 };
 
-const FieldSpec kMarketHeader[] = {
+const FieldRule kMarketHeader[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
 };
 
-const FieldSpec kMarket[] = {
+const FieldRule kMarket[] = {
     {"mark_code", 0, FieldKind::Text, 8},
     {"mark_name", 8, FieldKind::Text, 32},
     {"open_date", 40, FieldKind::DateTime, 0, "open_time"},
@@ -32,7 +32,7 @@ const FieldSpec kMarket[] = {
     {"next_date", 48, FieldKind::DateTime, 0, "next_time"},
 };
 
-const FieldSpec kCommodity[] = {
+const FieldRule kCommodity[] = {
     {"comm_code", 0, FieldKind::Text, 8},
     {"comm_name", 8, FieldKind::Text, 32},
     {"trade_flag", 40, FieldKind::I8},
@@ -50,7 +50,7 @@ const FieldSpec kCommodity[] = {
 };
 
 // Same item as kCommodity, printed differently.
-const FieldSpec kCommodityThird[] = {
+const FieldRule kCommodityThird[] = {
     {"comm_code", 0, FieldKind::Text, 8},
     {"comm_name", 8, FieldKind::Text, 32},
     {"trade_flag", 40, FieldKind::I8AsUnsigned},
@@ -67,7 +67,7 @@ const FieldSpec kCommodityThird[] = {
     {"deliver_place", 104, FieldKind::Text, 32},
 };
 
-const FieldSpec kCommoditySecond[] = {
+const FieldRule kCommoditySecond[] = {
     {"comm_code", 0, FieldKind::Text, 8},
     {"comm_name", 8, FieldKind::Text, 32},
     {"start", 40, FieldKind::U32},
@@ -82,7 +82,7 @@ const FieldSpec kCommoditySecond[] = {
     {"deliver_place", 104, FieldKind::Text, 32},
 };
 
-const FieldSpec kBasePrice[] = {
+const FieldRule kBasePrice[] = {
     {"comm_code", 0, FieldKind::Text, 8},
     {"last_strike", 8, FieldKind::Price},
     {"last_close", 12, FieldKind::Price},
@@ -94,7 +94,7 @@ const FieldSpec kBasePrice[] = {
 
 // Quote and depth items share their first 40 bytes; "average" is derived
 // from money (24) and volume (20).
-void AddQuoteHead(std::vector<FieldSpec>& v)
+void AddQuoteHead(std::vector<FieldRule>& v)
 {
     v.push_back({"comm_code", 0, FieldKind::Text, 8});
     v.push_back({"high", 8, FieldKind::Price});
@@ -108,17 +108,17 @@ void AddQuoteHead(std::vector<FieldSpec>& v)
     v.push_back({"sell", 36, FieldKind::Price});
 }
 
-void AddLevels(std::vector<FieldSpec>& v, const char* stem, int levels, size_t offset, size_t stride,
+void AddLevels(std::vector<FieldRule>& v, const char* stem, int levels, size_t offset, size_t stride,
                FieldKind kind, size_t width = 0)
 {
     for (int i = 1; i <= levels; ++i)
         v.push_back({protocol::LevelName(stem, i), offset + static_cast<size_t>(i - 1) * stride, kind, width});
 }
 
-const std::vector<FieldSpec>& QuoteItem()
+const std::vector<FieldRule>& QuoteItem()
 {
-    static const std::vector<FieldSpec> specs = [] {
-        std::vector<FieldSpec> v;
+    static const std::vector<FieldRule> rules = [] {
+        std::vector<FieldRule> v;
         AddQuoteHead(v);
         AddLevels(v, "buy_price", 5, 40, 4, FieldKind::Price);
         AddLevels(v, "buy_volume", 5, 60, 4, FieldKind::Price);
@@ -126,13 +126,13 @@ const std::vector<FieldSpec>& QuoteItem()
         AddLevels(v, "sell_volume", 5, 100, 4, FieldKind::Price);
         return v;
     }();
-    return specs;
+    return rules;
 }
 
-const std::vector<FieldSpec>& DepthItem()
+const std::vector<FieldRule>& DepthItem()
 {
-    static const std::vector<FieldSpec> specs = [] {
-        std::vector<FieldSpec> v;
+    static const std::vector<FieldRule> rules = [] {
+        std::vector<FieldRule> v;
         AddQuoteHead(v);
         AddLevels(v, "buy_price", 10, 40, 4, FieldKind::Price);
         AddLevels(v, "buy_volume", 10, 80, 4, FieldKind::Price);
@@ -145,10 +145,10 @@ const std::vector<FieldSpec>& DepthItem()
         v.push_back({"price", 600, FieldKind::Price});
         return v;
     }();
-    return specs;
+    return rules;
 }
 
-ListLayout QuoteList(int command, size_t itemSize, std::span<const FieldSpec> item)
+ListLayout QuoteList(int command, size_t itemSize, std::span<const FieldRule> item)
 {
     return {command, command + 1, layout::kQuoteHeaderSize, layout::kQuoteCountOffset, 2, itemSize, kQuoteHeader,
             item};

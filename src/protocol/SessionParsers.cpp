@@ -1,15 +1,15 @@
 #include "protocol/SessionParsers.h"
 
-#include "protocol/FieldSpec.h"
+#include "protocol/FieldRule.h"
 #include "protocol/WireLayouts.h"
 
 namespace {
 
 using protocol::FieldKind;
-using protocol::FieldSpec;
+using protocol::FieldRule;
 namespace layout = protocol::layout;
 
-const FieldSpec kHelloReply[] = {
+const FieldRule kHelloReply[] = {
     {"version", 0, FieldKind::U8},
     {"result", 1, FieldKind::U8},
     {"bourse_id", 2, FieldKind::U8},
@@ -18,13 +18,13 @@ const FieldSpec kHelloReply[] = {
     {"error_info", 8, FieldKind::Text, 32},
 };
 
-const FieldSpec kServerTime[] = {
+const FieldRule kServerTime[] = {
     {"version", 0, FieldKind::U8},
     {"session_id", 1, FieldKind::I32},
     {"date", 5, FieldKind::DateTimeOrNow, 0, "time"},
 };
 
-const FieldSpec kServerAddress[] = {
+const FieldRule kServerAddress[] = {
     {"version", 0, FieldKind::U8},
     {"result", 1, FieldKind::U8},
     {"bourse_id", 2, FieldKind::U8},
@@ -40,13 +40,13 @@ const FieldSpec kServerAddress[] = {
     {"build", 78, FieldKind::U16},
 };
 
-const FieldSpec kPort[] = {
+const FieldRule kPort[] = {
     {"port", 0, FieldKind::I32},
 };
 
 // One record of a fixed layout. An empty body gives the bare record when
 // `emptyIsBare`, otherwise nothing; a body shorter than `size` gives nothing.
-NET_PACK_PARSE* DecodeFixed(const NET_PACK* pack, int* count, size_t size, std::span<const FieldSpec> specs,
+NET_PACK_PARSE* DecodeFixed(const NET_PACK* pack, int* count, size_t size, std::span<const FieldRule> rules,
                             bool emptyIsBare)
 {
     if (count)
@@ -60,9 +60,9 @@ NET_PACK_PARSE* DecodeFixed(const NET_PACK* pack, int* count, size_t size, std::
     auto records = protocol::MakeRecords(1, *pack);
     records[0].command = pack->command;
     if (!bare) {
-        records[0].Alloc(protocol::KeyCount(specs));
+        records[0].Alloc(protocol::KeyCount(rules));
         unsigned slot = 0;
-        protocol::FillFields(records[0], &slot, in, 0, specs);
+        protocol::FillFields(records[0], &slot, in, 0, rules);
     }
     return protocol::Deliver(std::move(records), 1, count);
 }

@@ -38,27 +38,31 @@ char* WritePrice(char* buf, float x)
 {
     static constexpr char kZero[] = "0.00";
     const double scaled = (static_cast<double>(x) + 0.0001) * 100.0;
-    const double whole = std::isfinite(scaled) ? std::trunc(scaled) : 0.0;
-    char* p = buf;
-    // Below 4e18 the hundredths fit an int64 and print exactly; above it the
-    // double is an integer already and prints as it is.
-    if (std::fabs(whole) < 4.0e18) {
-        const auto cents = static_cast<int64_t>(whole);
-        if (cents == 0) {
-            std::memcpy(buf, kZero, sizeof kZero);
-            return buf + sizeof kZero - 1;
-        }
-        const bool negative = cents < 0;
-        const uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-        if (negative)
-            *p++ = '-';
-        p = std::to_chars(p, buf + kTextBufferSize - 4, u / 100).ptr;
-        *p++ = '.';
-        *p++ = static_cast<char>('0' + (u % 100) / 10);
-        *p++ = static_cast<char>('0' + u % 10);
-    } else {
-        p = std::to_chars(buf, buf + kTextBufferSize - 1, whole / 100.0, std::chars_format::fixed, 2).ptr;
+    if (!std::isfinite(scaled)) {
+        std::memcpy(buf, kZero, sizeof kZero);
+        return buf + sizeof kZero - 1;
     }
+    char* p = buf;
+    if (std::fabs(scaled) >= 4.0e18) {
+        // Past what an int64 holds the double is an integer already.
+        p = std::to_chars(buf, buf + kTextBufferSize - 1, scaled / 100.0, std::chars_format::fixed, 2).ptr;
+        *p = 0;
+        return p;
+    }
+    // The conversion truncates toward zero; the hundredths then print exactly.
+    const auto cents = static_cast<int64_t>(scaled);
+    if (cents == 0) {
+        std::memcpy(buf, kZero, sizeof kZero);
+        return buf + sizeof kZero - 1;
+    }
+    const bool negative = cents < 0;
+    const uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, buf + kTextBufferSize - 4, u / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + (u % 100) / 10);
+    *p++ = static_cast<char>('0' + u % 10);
     *p = 0;
     return p;
 }

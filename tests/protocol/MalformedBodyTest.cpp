@@ -77,7 +77,7 @@ std::vector<Answer> CompleteAnswers()
 
 } // namespace
 
-TEST(MalformedBodies, EveryCutGivesNoRecordsUnlessTheAnswerKeepsParts)
+TEST(MalformedBodies, EveryCutGivesNoRecordsExceptWhereCompleteEntriesAreKept)
 {
     wire::ProtocolOwner protocol;
     for (const Answer& a : CompleteAnswers()) {

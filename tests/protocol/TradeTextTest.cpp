@@ -165,6 +165,7 @@ TEST(TradingText, AnswerSplittingEdgeCases)
         {"separators at the end and between fields", "error_no=0\a\a\a\a\a\ax=1\a\a\a\a",
          {{{"error_no", "0"}, {"x", "1"}}}},
         {"a lone separator byte at the end", "error_no=0\a\ax=1\a", {{{"error_no", "0"}, {"x", "1"}}}},
+        {"three separator bytes at the end", "error_no=0\a\ax=1\a\a\a", {{{"error_no", "0"}, {"x", "1"}}}},
         {"single BEL bytes inside a value", "error_no=0\a\ax=1\a2", {{{"error_no", "0"}, {"x", "1\a2"}}}},
         {"havelast last opens no row", Text({"error_no=0", "havelast=1", "x=2", "havelast=0"}),
          {{{"error_no", "0"}, {"havelast", "1"}}, {{"x", "2"}, {"havelast", "0"}}}},

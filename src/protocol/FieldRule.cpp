@@ -1,4 +1,4 @@
-#include "protocol/FieldSpec.h"
+#include "protocol/FieldRule.h"
 
 #include "protocol/ValueText.h"
 
@@ -6,11 +6,11 @@
 
 namespace protocol {
 
-unsigned KeyCount(std::span<const FieldSpec> specs)
+unsigned KeyCount(std::span<const FieldRule> rules)
 {
     unsigned n = 0;
-    for (const FieldSpec& s : specs)
-        n += (s.kind == FieldKind::DateTime || s.kind == FieldKind::DateTimeOrNow) ? 2 : 1;
+    for (const FieldRule& rule : rules)
+        n += (rule.kind == FieldKind::DateTime || rule.kind == FieldKind::DateTimeOrNow) ? 2 : 1;
     return n;
 }
 
@@ -33,52 +33,52 @@ void PutChars(NET_PACK_PARSE& record, unsigned* slot, const char* name, const ch
 } // namespace
 
 void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
-                std::span<const FieldSpec> specs)
+                std::span<const FieldRule> rules)
 {
     char buf[kTextBufferSize];
-    for (const FieldSpec& s : specs) {
-        const size_t at = base + s.offset;
-        switch (s.kind) {
+    for (const FieldRule& rule : rules) {
+        const size_t at = base + rule.offset;
+        switch (rule.kind) {
         case FieldKind::Text:
-            PutField(record, slot, s.name, in.Text(at, s.width));
+            PutField(record, slot, rule.name, in.Text(at, rule.width));
             break;
         case FieldKind::U8:
             WriteUnsigned(buf, in.U8(at));
-            PutChars(record, slot, s.name, buf);
+            PutChars(record, slot, rule.name, buf);
             break;
         case FieldKind::I8:
             WriteSigned(buf, in.I8(at));
-            PutChars(record, slot, s.name, buf);
+            PutChars(record, slot, rule.name, buf);
             break;
         case FieldKind::I8AsUnsigned:
-            PutField(record, slot, s.name, UnsignedText(static_cast<uint32_t>(static_cast<int32_t>(in.I8(at)))));
+            PutField(record, slot, rule.name, UnsignedText(static_cast<uint32_t>(static_cast<int32_t>(in.I8(at)))));
             break;
         case FieldKind::U16:
             WriteUnsigned(buf, in.U16(at));
-            PutChars(record, slot, s.name, buf);
+            PutChars(record, slot, rule.name, buf);
             break;
         case FieldKind::I32:
             WriteSigned(buf, in.I32(at));
-            PutChars(record, slot, s.name, buf);
+            PutChars(record, slot, rule.name, buf);
             break;
         case FieldKind::U32:
             WriteUnsigned(buf, in.U32(at));
-            PutChars(record, slot, s.name, buf);
+            PutChars(record, slot, rule.name, buf);
             break;
         case FieldKind::Price:
             WritePrice(buf, in.F32(at));
-            PutChars(record, slot, s.name, buf);
+            PutChars(record, slot, rule.name, buf);
             break;
         case FieldKind::Float:
-            PutField(record, slot, s.name, FloatText(in.F32(at)));
+            PutField(record, slot, rule.name, FloatText(in.F32(at)));
             break;
         case FieldKind::U16Price:
-            PutField(record, slot, s.name, PriceText(static_cast<float>(in.U16(at))));
+            PutField(record, slot, rule.name, PriceText(static_cast<float>(in.U16(at))));
             break;
         case FieldKind::DateTime: {
             const DateTimeText dt = LocalDateTimeText(in.I32(at));
-            PutField(record, slot, s.name, dt.date);
-            PutField(record, slot, s.name2, dt.time);
+            PutField(record, slot, rule.name, dt.date);
+            PutField(record, slot, rule.name2, dt.time);
             break;
         }
         case FieldKind::DateTimeOrNow: {
@@ -87,18 +87,18 @@ void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, si
                 const std::time_t now = std::time(nullptr);
                 localtime_r(&now, &t);
             }
-            PutField(record, slot, s.name, UnsignedText(DateNumber(t)));
-            PutField(record, slot, s.name2, UnsignedText(TimeNumber(t)));
+            PutField(record, slot, rule.name, UnsignedText(DateNumber(t)));
+            PutField(record, slot, rule.name2, UnsignedText(TimeNumber(t)));
             break;
         }
         case FieldKind::Date:
-            PutField(record, slot, s.name, LocalDateTimeText(in.I32(at)).date);
+            PutField(record, slot, rule.name, LocalDateTimeText(in.I32(at)).date);
             break;
         case FieldKind::Year:
-            PutField(record, slot, s.name, LocalYearText(in.I32(at)));
+            PutField(record, slot, rule.name, LocalYearText(in.I32(at)));
             break;
         case FieldKind::Average:
-            PutField(record, slot, s.name, AverageText(in.F32(at), in.F32(base + s.offset2)));
+            PutField(record, slot, rule.name, AverageText(in.F32(at), in.F32(base + rule.offset2)));
             break;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Table-driven record filling shared by the binary decoders: a layout is a
-// list of FieldSpec rows (key, offset, kind), read through ByteReader and
+// list of FieldRule rows (key, offset, kind), read through ByteReader and
 // added to a record in table order.
 #include "common/NetPack.h"
 #include "protocol/ByteReader.h"
@@ -30,7 +30,7 @@ enum class FieldKind : unsigned char {
     Average,       // money at `offset`, volume at `offset2`: price text or "0"
 };
 
-struct FieldSpec {
+struct FieldRule {
     const char* name;
     size_t offset;
     FieldKind kind;
@@ -40,12 +40,12 @@ struct FieldSpec {
 };
 
 // Number of keys the rows add (DateTime rows add two).
-unsigned KeyCount(std::span<const FieldSpec> specs);
+unsigned KeyCount(std::span<const FieldRule> rules);
 
 // Appends the rows' keys to `record`, whose field slots start at *slot
 // (allocated by the caller with NET_PACK_PARSE::Alloc); *slot advances.
 void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
-                std::span<const FieldSpec> specs);
+                std::span<const FieldRule> rules);
 
 // Puts one field into the next slot.
 void PutField(NET_PACK_PARSE& record, unsigned* slot, const char* name, const std::string& value);
