@@ -1,7 +1,5 @@
 #include "CommandLine.h"
 
-#include "platform/NumberText.h"
-
 #include <charconv>
 
 namespace exsim {
@@ -88,8 +86,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
         } else if (flag == "--moves-per-second") {
             if (!value(&text))
                 return false;
-            const double v = platform::ParseDouble(text);
-            if (v < 0 || v > 1e6 || text.empty()) {
+            double v = -1;
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0 || v > 1e6) {
                 *error = flag + ": expected a number from 0 to 1000000";
                 return false;
             }

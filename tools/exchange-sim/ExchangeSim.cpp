@@ -452,7 +452,9 @@ void ExchangeSim::Impl::Loop()
                         wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(due - now));
                 }
             }
-            fds.push_back({c->fd.Get(), events, 0});
+            // A stalled connection leaves the poll set, so that a peer's hang-up
+            // does not wake the loop over and over.
+            fds.push_back({stalledNow[Index(c->service)] ? -1 : c->fd.Get(), events, 0});
         }
         ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
         if (fds[0].revents & POLLIN) {
