@@ -106,6 +106,30 @@ TEST_F(Faults, SpoiledTrailerSplitWritesAndSmallFragments)
                             [](const std::string& l) { return l.find("cmd=263 obj=5 len=6815 frames=7") != std::string::npos; }));
 }
 
+TEST_F(Faults, AnswerFilterDuplicatesRewritesAndWithholds)
+{
+    // A login answer without error_no on object id 18, twice; time answers withheld.
+    sim.SetAnswerFilter(Service::Trade, [](const ReceivedPacket& request, const Packet& answer) {
+        if (request.command == 5)
+            return std::vector<Packet>{};
+        if (request.command != 200)
+            return std::vector<Packet>{answer};
+        Packet bare = answer;
+        bare.body = "fund_account=1\a\ahavelast=1\a\a";
+        return std::vector<Packet>{bare, bare};
+    });
+    auto c = Connect(Service::Trade);
+    ASSERT_TRUE(c->Send(1, kKindTrade, 200, LoginBody("10000001", kDemoPassword)));
+    for (int k = 0; k < 2; ++k) {
+        const auto a = c->Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->objectId, kObjectTrade);
+        EXPECT_EQ(a->body, "fund_account=1\a\ahavelast=1\a\a");
+    }
+    ASSERT_TRUE(c->Send(3, kKindBinary, 5, Head(9)));
+    EXPECT_FALSE(c->Next(milliseconds(300)));
+}
+
 TEST_F(Faults, CloseRefusedLoginAndUnsolicitedNotices)
 {
     auto trade = Connect(Service::Trade);

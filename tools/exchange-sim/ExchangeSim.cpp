@@ -186,6 +186,7 @@ struct ExchangeSim::Impl {
     mutable std::condition_variable received_cv;
     Faults faults[2];
     std::vector<std::pair<Service, Packet>> unsolicited;
+    AnswerFilter filters[2];
     std::vector<ReceivedPacket> received;
     int connectionCount[2] = {0, 0};
 
@@ -215,9 +216,11 @@ struct ExchangeSim::Impl {
     void ReadFrom(Conn& c, short revents);
     void WriteTo(Conn& c, SteadyClock::time_point now);
     void OnPacket(Conn& c, const NET_PACK& pack);
-    void Hello(Conn& c);
+    void Hello(Conn& c, const ReceivedPacket& request);
     // Queues an answer under the service's faults (drop, delay, trailer, fragment size).
-    void SendAnswer(Conn& c, const Packet& p, const std::string& note, bool answer);
+    // request is null for unsolicited packets, which skip drop, delay and the filter.
+    void SendAnswer(Conn& c, const Packet& p, const std::string& note, const ReceivedPacket* request);
+    void SendOne(Conn& c, const Packet& p, const std::string& note, bool answer);
 };
 
 void ExchangeSim::Impl::Accept(Service s)
@@ -291,7 +294,25 @@ void ExchangeSim::Impl::WriteTo(Conn& c, SteadyClock::time_point now)
     }
 }
 
-void ExchangeSim::Impl::SendAnswer(Conn& c, const Packet& p, const std::string& note, bool answer)
+void ExchangeSim::Impl::SendAnswer(Conn& c, const Packet& p, const std::string& note, const ReceivedPacket* request)
+{
+    AnswerFilter filter;
+    if (request) {
+        std::lock_guard lock(mutex);
+        filter = filters[Index(c.service)];
+    }
+    if (!filter) {
+        SendOne(c, p, note, request != nullptr);
+        return;
+    }
+    const auto packets = filter(*request, p);
+    if (packets.empty())
+        Log(c, "-> cmd=" + std::to_string(p.command) + " withheld by the test's filter");
+    for (const auto& out : packets)
+        SendOne(c, out, note + " (filtered)", true);
+}
+
+void ExchangeSim::Impl::SendOne(Conn& c, const Packet& p, const std::string& note, bool answer)
 {
     FrameFaults ff;
     std::chrono::milliseconds delay{0};
@@ -330,7 +351,7 @@ void ExchangeSim::Impl::SendAnswer(Conn& c, const Packet& p, const std::string& 
     c.out.push_back(std::move(o));
 }
 
-void ExchangeSim::Impl::Hello(Conn& c)
+void ExchangeSim::Impl::Hello(Conn& c, const ReceivedPacket& request)
 {
     HelloMode mode;
     int errorNo;
@@ -364,7 +385,7 @@ void ExchangeSim::Impl::Hello(Conn& c)
         Log(c, "-> hello not answered (fault)");
         return;
     }
-    SendAnswer(c, p, "hello", true);
+    SendAnswer(c, p, "hello", &request);
 }
 
 void ExchangeSim::Impl::OnPacket(Conn& c, const NET_PACK& pack)
@@ -393,7 +414,7 @@ void ExchangeSim::Impl::OnPacket(Conn& c, const NET_PACK& pack)
                (text || r.command == kHello || r.command == kHeartbeat ? "" : " id=" + std::to_string(requestId)));
 
     if (!text && r.command == kHello) {
-        Hello(c);
+        Hello(c, r);
         return;
     }
     if (!text && r.command == kHeartbeat)
@@ -405,14 +426,14 @@ void ExchangeSim::Impl::OnPacket(Conn& c, const NET_PACK& pack)
     if (text) {
         std::string note;
         const Packet answer = trade->Answer(r.command, r.kind, r.body, &note);
-        SendAnswer(c, answer, note, true);
+        SendAnswer(c, answer, note, &r);
         return;
     }
     if (c.service == Service::Quote || r.command == kTimeSync) {
         Packet answer;
         std::string note;
         if (quote->Answer(r.command, r.body, &answer, &requestId, &note)) {
-            SendAnswer(c, answer, "id=" + std::to_string(requestId) + (note.empty() ? "" : " " + note), true);
+            SendAnswer(c, answer, "id=" + std::to_string(requestId) + (note.empty() ? "" : " " + note), &r);
             return;
         }
     }
@@ -491,7 +512,7 @@ void ExchangeSim::Impl::Loop()
         for (auto& [service, packet] : pushes)
             for (auto& c : conns)
                 if (!c->dead && c->service == service)
-                    SendAnswer(*c, packet, "unsolicited", false);
+                    SendAnswer(*c, packet, "unsolicited", nullptr);
 
         const auto after = SteadyClock::now();
         if (after - lastRoll >= std::chrono::seconds(1)) {
@@ -621,6 +642,14 @@ void ExchangeSim::SetHelloMode(Service s, HelloMode mode, int errorNo, const std
         f.helloErrorNo = errorNo;
         f.helloInfo = infoGbk;
     });
+}
+
+void ExchangeSim::SetAnswerFilter(Service s, AnswerFilter filter)
+{
+    if (!impl_)
+        return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->filters[Index(s)] = std::move(filter);
 }
 
 void ExchangeSim::RefuseLogins(int errorNo, const std::string& infoGbk)

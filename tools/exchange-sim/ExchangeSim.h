@@ -44,6 +44,11 @@ struct ReceivedPacket {
     std::string body;
 };
 
+// Sees each answer before it is sent (the request it answers, the answer) and
+// returns what to send instead: nothing drops it, two copies duplicate it, a
+// changed copy truncates its body, changes its object id or replaces it.
+using AnswerFilter = std::function<std::vector<Packet>(const ReceivedPacket& request, const Packet& answer)>;
+
 enum class HelloMode {
     Accept,      // result 1, bourse 18
     RefuseZero,  // result 0
@@ -78,6 +83,7 @@ public:
     void SetMaxFragmentBody(Service s, int bytes);         // bodies above it go as fragment sets
     void SetHelloMode(Service s, HelloMode mode, int errorNo = 1, const std::string& infoGbk = {});
     void RefuseLogins(int errorNo, const std::string& infoGbk); // errorNo 0 lifts it
+    void SetAnswerFilter(Service s, AnswerFilter filter);   // null removes it
     void SendUnsolicited(Service s, const Packet& packet);  // to every connection of the service
     // A session notice (0x06, 0x07, 0x21, 0x22, 0x24, 0x25) with object id 5.
     void SendNotice(Service s, uint16_t command, const std::string& body = {});
