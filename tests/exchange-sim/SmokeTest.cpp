@@ -85,7 +85,7 @@ TEST_F(Smoke, MarketListCommoditiesAndPrices)
 {
     auto c = Connect(Service::Quote);
     const Market& m = sim.GetMarket();
-    const MarketItem market = m.Describe(time(nullptr));
+    const MarketItem market = m.Describe();
 
     auto r = Ask(*c, 257, Head(41));
     ASSERT_EQ(r.size(), 2u);

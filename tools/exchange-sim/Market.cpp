@@ -215,7 +215,7 @@ void Market::StartDay(int day, time_t now)
             const uint64_t h = Hash(i, dn * 1000 + m, kSaltTick);
             const double next = price * (1.0 + 0.006 * (static_cast<double>(h % 10000) / 10000.0 - 0.5));
             const float p = std::clamp(Cents(next), base.maxFall, base.maxRise);
-            Trade(i, live, p, static_cast<float>(10 + (h >> 20) % 400), t, p < price ? 2 : 1, h);
+            Trade(live, p, static_cast<float>(10 + (h >> 20) % 400), t, p < price ? 2 : 1, h);
             price = p;
         }
     }
@@ -234,7 +234,7 @@ void Market::SetBook(Live& live, uint64_t noise) const
     q.sell = q.sellPrice[0];
 }
 
-void Market::Trade(int i, Live& live, float price, float volume, uint32_t time, uint16_t direction, uint64_t noise)
+void Market::Trade(Live& live, float price, float volume, uint32_t time, uint16_t direction, uint64_t noise)
 {
     QuoteItem& q = live.quote;
     q.cur = price;
@@ -255,7 +255,6 @@ void Market::Trade(int i, Live& live, float price, float volume, uint32_t time, 
     d.buyer = id;
     std::snprintf(id, sizeof id, "S%07u", static_cast<unsigned>((noise >> 24) % 10000000));
     d.seller = id;
-    (void)i;
     live.deals.push_back(std::move(d));
     if (live.deals.size() > dealCap_)
         live.deals.pop_front();
@@ -274,9 +273,8 @@ int Market::MarketDay() const
     return day_;
 }
 
-MarketItem Market::Describe(time_t now) const
+MarketItem Market::Describe() const
 {
-    (void)now;
     const int day = MarketDay();
     MarketItem m;
     m.code = code_;
@@ -313,7 +311,7 @@ void Market::Move(int n, time_t now)
             p = Cents(live.quote.cur + (u < 0 ? -0.01 : 0.01));
         p = std::clamp(p, live.basePrices.maxFall, live.basePrices.maxRise);
         const uint16_t dir = p < live.quote.cur ? 2 : 1;
-        Trade(static_cast<int>(idx), live, p, static_cast<float>(10 + (r >> 16) % 500),
+        Trade(live, p, static_cast<float>(10 + (r >> 16) % 500),
               static_cast<uint32_t>(now), dir, r);
     }
 }

@@ -40,7 +40,9 @@ public:
     // Moves the market day on when the clock has passed into a new one.
     void Roll(time_t now);
     int MarketDay() const;
-    MarketItem Describe(time_t now) const;
+    // The market list entry of the market day: its open and close, and as
+    // next the start of the following trading day (always in the future).
+    MarketItem Describe() const;
 
     BasePriceItem BasePrices(int i) const;
     QuoteItem Quote(int i) const;
@@ -74,7 +76,7 @@ private:
     uint64_t Hash(int i, int64_t a, uint64_t salt) const;
     double Unit(int i, int64_t a, uint64_t salt) const; // [0,1)
     void StartDay(int day, time_t now);
-    void Trade(int i, Live& live, float price, float volume, uint32_t time, uint16_t direction,
+    void Trade(Live& live, float price, float volume, uint32_t time, uint16_t direction,
                uint64_t noise);
     void SetBook(Live& live, uint64_t noise) const;
 

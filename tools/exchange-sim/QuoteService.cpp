@@ -86,7 +86,7 @@ bool QuoteService::Answer(uint16_t command, std::string_view body, Packet* answe
         answer->body = EncodeServerTime(id, static_cast<uint32_t>(now));
         break;
     case kMarkets:
-        answer->body = EncodeMarkets(id, {market_.Describe(now)});
+        answer->body = EncodeMarkets(id, {market_.Describe()});
         *note = "markets=1";
         break;
     case kCommodities: {
