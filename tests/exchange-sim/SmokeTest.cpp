@@ -157,6 +157,15 @@ TEST_F(Smoke, SessionsYearBarsAndTicksFileUnderTheDateAsked)
     EXPECT_EQ(r[2]["comm_code"], "zz");
     EXPECT_EQ(r[2]["time_num"], "0");
 
+    // List form, with the close of the market list: today's sections for every code.
+    const MarketItem market = m.Describe();
+    r = Ask(*c, 321, CodesRequest(50, "KBQ", {"800001", "800002", "800003"}, market.close));
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]["close_date"], std::to_string(m.MarketDay()));
+    EXPECT_EQ(r[0]["close_time"], "150000");
+    for (size_t k = 1; k < r.size(); ++k)
+        EXPECT_EQ(r[k]["time_num"], "2");
+
     // Past years: the year the client files the bars under is the year asked.
     for (int year : {2011, day / 10000 - 3, day / 10000 - 1}) {
         SCOPED_TRACE(year);
