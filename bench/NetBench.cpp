@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,8 @@ BENCHMARK(BM_Receive)->Apply(Sizes);
 BENCHMARK(BM_RawAes)->Apply(Sizes);
 BENCHMARK(BM_ReadCopy)->Apply(Sizes);
 
-// Keeps each run's throughput to print the ratios at the end.
+// Keeps each benchmark's throughput (the median when repeated, e.g. with
+// --benchmark_repetitions=5) to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -136,11 +138,19 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end())
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                rates[name] = it->second.value;
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
+                rates[name] = it->second.value;
+            }
         }
     }
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
 };
 
 } // namespace

@@ -14,6 +14,7 @@ SockObject::~SockObject() { SockObject::Close(); }
 
 int SockObject::Close()
 {
+    std::lock_guard io(ioMutex_);
     const int fd = handle_.exchange(-1, std::memory_order_acq_rel);
     if (fd >= 0) {
         // On Linux the descriptor is released even when close reports an
@@ -25,7 +26,10 @@ int SockObject::Close()
 
 void SockObject::SetHandle(int fd)
 {
-    Close();
+    std::lock_guard io(ioMutex_);
+    const int old = handle_.exchange(-1, std::memory_order_acq_rel);
+    if (old >= 0)
+        ::close(old);
     generation_.fetch_add(1, std::memory_order_acq_rel);
     handle_.store(fd, std::memory_order_release);
 }
@@ -38,6 +42,7 @@ void SockObject::ClearLocalAddress()
 
 int SockObject::SetOption(int level, int option, const void* value, socklen_t length)
 {
+    std::lock_guard io(ioMutex_);
     const int fd = Handle();
     if (fd < 0)
         return 0;
@@ -50,6 +55,7 @@ int SockObject::SetOption(int level, int option, const void* value, socklen_t le
 
 int SockObject::QueryLocalAddress(char* text, uint16_t* port)
 {
+    std::lock_guard io(ioMutex_);
     const int fd = Handle();
     sockaddr_in addr{};
     socklen_t len = sizeof(addr);
@@ -75,6 +81,7 @@ void SockObject::RefreshLocalAddress()
 
 int SockObject::GetPendingBytes()
 {
+    std::lock_guard io(ioMutex_);
     const int fd = Handle();
     if (fd < 0)
         return 0;
@@ -88,6 +95,7 @@ int SockObject::GetPendingBytes()
 
 int SockObject::ReadBytes(unsigned char* out, int len)
 {
+    std::lock_guard io(ioMutex_);
     const int fd = Handle();
     if (fd < 0)
         return -1;

@@ -59,15 +59,27 @@ public:
     bool WriteNoticeArmed() const { return writeNotice_.load(std::memory_order_acquire); }
     bool TakeWriteNotice() { return writeNotice_.exchange(false, std::memory_order_acq_rel); }
 
+    // Likewise a listening socket's "connection waiting" notice: given once,
+    // and again only after the next accept call, so that an owner that does
+    // not accept at once does not keep the loop spinning.
+    void ArmAcceptNotice() { acceptNotice_.store(true, std::memory_order_release); }
+    bool AcceptNoticeArmed() const { return acceptNotice_.load(std::memory_order_acquire); }
+    bool TakeAcceptNotice() { return acceptNotice_.exchange(false, std::memory_order_acq_rel); }
+
 protected:
     // Takes ownership of fd (closing any socket held before).
     void SetHandle(int fd);
+    // Held around every system call on the handle and around closing it, so
+    // that a socket closed on one thread is never used by number on another
+    // (where the number may already name a new socket).
+    std::mutex& IoMutex() const { return ioMutex_; }
     void ClearLocalAddress();
     // Fills the local address text and port from the bound socket.
     void RefreshLocalAddress();
 
 private:
     const uint32_t eventMask_;
+    mutable std::mutex ioMutex_;
     std::atomic<int> handle_{-1};
     std::atomic<unsigned> generation_{0};
     char localAddress_[16] = {};
@@ -76,4 +88,5 @@ private:
     std::atomic<int> lastError_{0};
     std::atomic<int> registerResult_{0};
     std::atomic<bool> writeNotice_{false};
+    std::atomic<bool> acceptNotice_{false};
 };

@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 SockThread::SockThread(EventCallback callback, void* owner, int waitMs)
-    : callback_(callback), owner_(owner), waitMs_(waitMs > 0 ? waitMs : kDefaultWaitMs)
+    : callback_(callback), owner_(owner), waitMs_(waitMs > 0 ? waitMs : kDefaultWaitMs),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
 SockThread::~SockThread()
 {
+    std::lock_guard control(controlMutex_);
     if (thread_) {
         stop_.store(true, std::memory_order_release);
         Wake();
@@ -30,17 +32,13 @@ SockThread::~SockThread()
 
 int SockThread::Start()
 {
-    if (running_.load(std::memory_order_acquire) || thread_)
+    std::lock_guard control(controlMutex_);
+    if (running_.load(std::memory_order_acquire) || thread_ || wakeFd_ < 0)
         return 0;
-    if (wakeFd_ < 0) {
-        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (wakeFd_ < 0)
-            return 0;
-    }
     paused_.store(false, std::memory_order_relaxed);
     stop_.store(false, std::memory_order_relaxed);
-    addsQueued_.store(0, std::memory_order_relaxed);
-    addsServed_.store(0, std::memory_order_relaxed);
+    // The add counters are left alone: requests queued while no loop ran are
+    // still counted as queued and are served by this one.
     registeredCount_.store(0, std::memory_order_relaxed);
     table_.fill(Entry{});
     done_ = false;
@@ -66,6 +64,9 @@ int SockThread::Stop(int milliseconds)
         return 1;
     if (OnLoopThread())
         return 0; // a loop cannot wait for its own end
+    std::lock_guard control(controlMutex_);
+    if (!thread_)
+        return 1;
     stop_.store(true, std::memory_order_release);
     Wake();
     {
@@ -179,8 +180,10 @@ bool SockThread::Append(SockObject* socket)
     if (count >= kMaxSockets)
         return false;
     table_[static_cast<size_t>(count + 1)] = Entry{socket, false, 0};
-    // A connected socket is writable: that is noticed once after registering.
+    // A connected socket is writable, and a listener may have connections
+    // waiting: each is noticed once after registering.
     socket->ArmWriteNotice();
+    socket->ArmAcceptNotice();
     registeredCount_.store(count + 1, std::memory_order_release);
     return true;
 }
@@ -306,7 +309,7 @@ void SockThread::WaitAndDispatch()
             continue;
         }
         short events = POLLRDHUP;
-        if (s->EventMask() & (SockMask::Read | SockMask::Accept))
+        if ((s->EventMask() & SockMask::Read) || ((s->EventMask() & SockMask::Accept) && s->AcceptNoticeArmed()))
             events |= POLLIN;
         if ((s->EventMask() & SockMask::Write) && s->WriteNoticeArmed())
             events |= POLLOUT;
@@ -314,8 +317,10 @@ void SockThread::WaitAndDispatch()
     }
     const int ready = poll(fds.data(), static_cast<nfds_t>(count + 1), waitMs_);
     if (ready < 0) {
-        if (errno != EINTR)
+        if (errno != EINTR) {
             Report(SockEvent::WaitFailed, nullptr, errno);
+            Idle(); // a failing wait must not turn the loop into a spin
+        }
         return;
     }
     if (ready == 0)
@@ -347,7 +352,7 @@ void SockThread::Dispatch(SockObject* socket, short revents)
         Report(SockEvent::Read, socket, 0);
     if ((revents & POLLOUT) && socket->TakeWriteNotice())
         Report(SockEvent::Write, socket, 0);
-    if ((revents & POLLIN) && (mask & SockMask::Accept))
+    if ((revents & POLLIN) && (mask & SockMask::Accept) && socket->TakeAcceptNotice())
         Report(SockEvent::Accept, socket, 0);
     if ((revents & (POLLRDHUP | POLLHUP | POLLERR)) && (mask & SockMask::Close)) {
         // Reported once; the socket stays registered but is no longer waited on.

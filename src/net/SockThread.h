@@ -129,7 +129,8 @@ private:
     std::mutex requestMutex_;
     bool serving_ = false;
 
-    int wakeFd_ = -1;
+    const int wakeFd_; // eventfd: a request, a resume or a stop ends a wait early
+    std::mutex controlMutex_; // Start, Stop and destruction
     std::unique_ptr<platform::StartGatedThread> thread_;
     std::atomic<std::thread::id> loopThreadId_{};
     std::mutex doneMutex_;

@@ -150,6 +150,7 @@ bool TcpClient::SendAll(const unsigned char* bytes, size_t length, int timeoutMs
 {
     std::lock_guard lock(sendMutex_);
     const int fd = Handle();
+    const unsigned generation = Generation();
     if (fd < 0) {
         SetLastError(ENOTCONN);
         return false;
@@ -158,15 +159,25 @@ bool TcpClient::SendAll(const unsigned char* bytes, size_t length, int timeoutMs
     size_t sent = 0;
     int error = 0;
     while (sent < length) {
-        // MSG_NOSIGNAL: a peer that has gone away gives EPIPE, not SIGPIPE.
-        const ssize_t r = send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
+        ssize_t r = 0;
+        {
+            std::lock_guard io(IoMutex());
+            if (Handle() != fd || Generation() != generation) {
+                error = ENOTCONN; // closed (or replaced) while this send waited
+                break;
+            }
+            // MSG_NOSIGNAL: a peer that has gone away gives EPIPE, not SIGPIPE.
+            r = send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
+            if (r < 0)
+                error = errno;
+        }
         if (r > 0) {
             sent += static_cast<size_t>(r);
             continue;
         }
-        if (r < 0 && errno == EINTR)
+        if (r < 0 && error == EINTR)
             continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (r < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
             ArmWriteNotice();
             const int ready = WaitWritable(fd, deadline, nullptr);
             if (ready == 1)
@@ -174,13 +185,17 @@ bool TcpClient::SendAll(const unsigned char* bytes, size_t length, int timeoutMs
             error = ready == 0 ? ETIMEDOUT : errno;
             break;
         }
-        error = r < 0 ? errno : EIO;
+        if (r == 0)
+            error = EIO;
         break;
     }
     if (sent == length)
         return true;
     SetLastError(error);
-    if (sent > 0)
-        shutdown(fd, SHUT_RDWR);
+    if (sent > 0) {
+        std::lock_guard io(IoMutex());
+        if (Handle() == fd && Generation() == generation)
+            shutdown(fd, SHUT_RDWR);
+    }
     return false;
 }

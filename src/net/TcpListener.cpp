@@ -38,6 +38,7 @@ int TcpListener::AcceptSocket()
     const int fd = Handle();
     if (fd < 0)
         return -1;
+    ArmAcceptNotice(); // connections still waiting are noticed again
     for (;;) {
         const int s = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (s >= 0)

@@ -10,5 +10,6 @@ public:
     // Binds to address:port (0: an ephemeral port) and listens. 1 or 0.
     int Listen(const char* address, uint16_t port, int backlog);
     // A waiting connection as a non-blocking socket, or -1 (none or error).
+    // Calling it lets the next waiting connection be reported again.
     int AcceptSocket();
 };

@@ -200,7 +200,9 @@ TEST_F(LoopbackTest, PacketsBothWaysSplitWritesFragmentsAndPeerClose)
     client->Resume();
     ASSERT_TRUE(WaitUntil([&] { return CountLocked(&trans, NetEvent::Packet) == 1; }));
 
-    // Client to server: the whole frame goes, its size is the result.
+    // Client to server: the whole frame goes, its size is the result; a body
+    // too long for one frame sends nothing.
+    EXPECT_EQ(trans.Send(Pack(0x5, std::string(65510, 'z')).get()), 0);
     EXPECT_EQ(trans.Send(Pack(0x4, "heartbeat").get()), 32);
     ASSERT_TRUE(WaitUntil([&] { return CountLocked(peer, NetEvent::Packet) == 1; }));
     EXPECT_EQ(Bodies(peer), std::vector<std::string>{"4:heartbeat"});
@@ -314,6 +316,41 @@ TEST_F(LoopbackTest, ConcurrentSendsOnOneConnectionKeepFramesWhole)
         EXPECT_EQ(command % 1000, next[static_cast<size_t>(t)]++);
         EXPECT_EQ(body, std::string(body.size(), static_cast<char>('A' + t)));
     }
+}
+
+namespace {
+std::atomic<int> g_accepted{0};
+int CountAccepted(INetThread*, INetObj*, int event, intptr_t, intptr_t)
+{
+    if (event == NetEvent::Accepted)
+        ++g_accepted;
+    return 0;
+}
+} // namespace
+
+TEST(NetListen, WaitingConnectionIsReportedOnceUntilAccepted)
+{
+    std::unique_ptr<INetThread> thread(CreateNetThread());
+    thread->SetCallback(&CountAccepted);
+    ASSERT_EQ(thread->Start(), 1);
+    NetListener listener(kKey);
+    ASSERT_EQ(listener.Listen("127.0.0.1", 0, 8), 1);
+    ASSERT_EQ(thread->AddSync(&listener), 1);
+    NetTrans first(kKey);
+    NetTrans second(kKey);
+    ASSERT_EQ(first.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1);
+    ASSERT_EQ(second.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(g_accepted.load(), 1); // not once per pass while nobody accepts
+    auto a = listener.Accept();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsConnected());
+    for (int i = 0; i < 100 && g_accepted.load() < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(g_accepted.load(), 2);
+    EXPECT_NE(listener.Accept(), nullptr);
+    EXPECT_EQ(listener.Accept(), nullptr); // none left
+    thread.reset();
 }
 
 TEST(NetConnect, TimesOutOnFullBacklogAndStopsOnRequest)

@@ -104,6 +104,7 @@ TEST_F(SockThreadTest, RemovalsAreServedBeforeAdditionsOfTheSamePass)
     for (int i = 0; i < 500 && loop.RegisteredCount() == 0; ++i)
         std::this_thread::sleep_for(2ms);
     EXPECT_EQ(loop.RegisteredCount(), 1);
+    EXPECT_EQ(loop.GetActiveCount(), 1);
     EXPECT_EQ(CountEvents(SockEvent::RemoveFailed, &p.sock), 1);
     EXPECT_EQ(p.sock.RegisterResult(), 1);
     EXPECT_EQ(loop.Stop(1000), 1);
