@@ -1,0 +1,223 @@
+#include "login/AgreementWorker.h"
+
+#include "common/NetPack.h"
+#include "login/LoginAttempts.h"
+#include "net/INetThread.h"
+#include "net/INetTrans.h"
+#include "platform/SecureWipe.h"
+#include "platform/StartGatedThread.h"
+#include "protocol/IProtocol.h"
+
+#include <shared_mutex>
+
+namespace {
+
+std::shared_mutex g_currentMutex;
+AgreementWorker* g_current = nullptr;
+
+} // namespace
+
+AgreementWorker::AgreementWorker(IProtocol* protocol, INetTrans** connection, INetThread* tradeThread)
+    : protocol_(protocol), connection_(connection), tradeThread_(tradeThread)
+{
+    std::unique_lock lock(g_currentMutex);
+    g_current = this;
+}
+
+AgreementWorker::~AgreementWorker()
+{
+    EndWorker();
+    {
+        std::unique_lock lock(g_currentMutex);
+        if (g_current == this)
+            g_current = nullptr;
+    }
+    platform::SecureWipe(password_);
+}
+
+AgreementWorker* AgreementWorker::Current()
+{
+    std::shared_lock lock(g_currentMutex);
+    return g_current;
+}
+
+void AgreementWorker::SetCredentials(const std::string& fundAccount, const std::string& password)
+{
+    fundAccount_ = fundAccount;
+    platform::SecureWipe(password_);
+    password_ = password;
+}
+
+int AgreementWorker::StartSignThread()
+{
+    std::unique_lock lock(workerMutex_);
+    if (worker_) {
+        if (!workerDone_)
+            return 0;
+        std::unique_ptr<platform::StartGatedThread> ended = std::move(worker_);
+        ended->Join(); // has returned already; the done flag is its last write
+    }
+    stop_.store(false, std::memory_order_release);
+    {
+        std::lock_guard error(errorMutex_);
+        errorFlag_ = 0;
+        errorNumber_ = 0;
+        errorText_.clear();
+    }
+    event_.Reset();
+    workerDone_ = false;
+    try {
+        worker_ = std::make_unique<platform::StartGatedThread>([this] {
+            SignThreadProc();
+            {
+                std::lock_guard done(workerMutex_);
+                workerDone_ = true;
+            }
+            workerCv_.notify_all();
+        });
+    } catch (const std::exception&) {
+        workerDone_ = true;
+        return 0;
+    }
+    worker_->Resume();
+    return 1;
+}
+
+void AgreementWorker::EndWorker()
+{
+    std::unique_lock lock(workerMutex_);
+    if (!worker_)
+        return;
+    stop_.store(true, std::memory_order_release);
+    workerCv_.wait(lock, [this] { return workerDone_; });
+    std::unique_ptr<platform::StartGatedThread> ended = std::move(worker_);
+    lock.unlock();
+    ended->Join();
+}
+
+bool AgreementWorker::WorkerRunning() const
+{
+    std::lock_guard lock(workerMutex_);
+    return worker_ && !workerDone_;
+}
+
+int AgreementWorker::SendSignRequest(INetTrans* connection, const std::string& fundAccount,
+                                     const std::string& password)
+{
+    if (!connection || !protocol_)
+        return 0;
+    NET_PACK_PARSE request;
+    request.objectId = 1;
+    request.serviceKind = 18;
+    request.command = kAgreementCommand;
+    request.AddField("version", "1");
+    request.AddField("password", password);
+    request.AddField("fund_account", fundAccount);
+    request.AddField("identity_type", "");
+    request.AddField("op_entrust_way", "7");
+    request.AddField("op_station", "");
+    request.AddField("branch_no", "1");
+    request.AddField("functiion_id", "234"); // the server's spelling
+    NET_PACK* pack = protocol_->Encode(&request);
+    int sent = 0;
+    if (pack && pack->Length() > 0)
+        sent = connection->Send(pack);
+    protocol_->ReleasePack(pack);
+    return sent;
+}
+
+int AgreementWorker::SignThreadProc()
+{
+    INetTrans* connection = connection_ ? *connection_ : nullptr;
+    if (tradeThread_) {
+        tradeThread_->SetCallback(&AgreementWorker::OnSignNetEvent);
+        tradeThread_->Resume();
+    }
+    int result = kSignNotSent;
+    if (SendSignRequest(connection, fundAccount_, password_) > 0) {
+        result = kSignNoAnswer;
+        for (int w = 0; w < kAnswerWaits; ++w) {
+            const bool woken = answerWait_ ? answerWait_(event_, kAnswerWaitMs) : event_.Wait(kAnswerWaitMs);
+            if (woken) {
+                result = ErrorFlag() ? kSignRefusedByServer : kSignAccepted;
+                break;
+            }
+            if (stop_.load(std::memory_order_acquire)) {
+                result = kSignStopped;
+                break;
+            }
+        }
+    }
+    if (tradeThread_) {
+        if (result != kSignAccepted && connection)
+            tradeThread_->RemoveSync(connection);
+        tradeThread_->Pause();
+        tradeThread_->SetCallback(nullptr);
+    }
+    if (result != kSignAccepted && connection_ && *connection_) {
+        // A failed agreement ends this login: the service no longer holds
+        // the trade connection, and a new login opens another.
+        ReleaseObject(*connection_);
+        *connection_ = nullptr;
+    }
+    // Posted once the connection is settled, so that whoever acts on the
+    // result finds the service's reference as it stays.
+    PostSignResult(result);
+    return result;
+}
+
+int AgreementWorker::OnSignNetEvent(INetThread*, INetObj*, int event, intptr_t a, intptr_t)
+{
+    if (event != NetEvent::Packet || !a)
+        return 0;
+    std::shared_lock lock(g_currentMutex);
+    AgreementWorker* self = g_current;
+    if (!self || !self->protocol_)
+        return 0;
+    const auto* pack = reinterpret_cast<const NET_PACK*>(a);
+    if (pack->objectId != 18)
+        return 0;
+    NET_PACK_PARSE* records = nullptr;
+    int count = 0;
+    self->protocol_->DecodeTrans(pack, &records, &count);
+    const int wake = self->OnSignAnswer(records, count);
+    self->protocol_->ReleaseArray(records);
+    if (wake)
+        self->event_.Set();
+    return 0;
+}
+
+int AgreementWorker::OnSignAnswer(const NET_PACK_PARSE* records, int count)
+{
+    if (!records || count <= 0 || records[0].command != kAgreementCommand)
+        return 0;
+    const NET_PACK_PARSE& r = records[0];
+    std::lock_guard lock(errorMutex_);
+    int64_t errorNo = 0;
+    if (!r.GetInt64("error_no", &errorNo) || errorNo == 0)
+        return errorFlag_ ? 0 : 1;
+    std::string text;
+    if (GetString(&r, "error_info", &text) && !text.empty())
+        errorText_ = text;
+    errorFlag_ = 1;
+    errorNumber_ = static_cast<int>(errorNo);
+    return 1;
+}
+
+int AgreementWorker::ErrorFlag() const
+{
+    std::lock_guard lock(errorMutex_);
+    return errorFlag_;
+}
+
+int AgreementWorker::ErrorNumber() const
+{
+    std::lock_guard lock(errorMutex_);
+    return errorNumber_;
+}
+
+std::string AgreementWorker::ErrorText() const
+{
+    std::lock_guard lock(errorMutex_);
+    return errorText_;
+}
