@@ -1,0 +1,237 @@
+// The login dialog, the agreement dialog and the login service, offscreen,
+// against the test exchange.
+#include "LoginTestSupport.h"
+
+#include "login/CDlgLogin.h"
+#include "login/CDlgSign.h"
+#include "login/LoginImpl.h"
+#include "net/INetTrans.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramDirectory.h"
+#include "protocol/IProtocol.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <set>
+
+using namespace logintest;
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool Until(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class LoginDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim = StartSim();
+        dir = TempDir();
+        WriteBase1(dir + "/base1.dat", 1, "10000001", {Server(sim->QuotePort())}, {Server(sim->TradePort())});
+        config.SetPath(dir + "/base1.dat");
+        ASSERT_EQ(config.Load(), 1);
+    }
+    std::vector<platform::MessageBoxRequest> boxes;
+    platform::ScopedMessageBoxHook hook{[this](const platform::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return platform::IDOK;
+    }};
+    std::unique_ptr<exsim::ExchangeSim> sim;
+    std::string dir;
+    LoginConfig config;
+    std::unique_ptr<IProtocol> protocol{CreateProtocol()};
+    NetThreads threads;
+};
+
+// Missing or wrong input is refused before anything is sent, and a wrong
+// captcha keeps its image.
+TEST_F(LoginDialogs, InputChecksComeBeforeAnySending)
+{
+    CDlgLogin d(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote | kLoginTrade, dir,
+                "");
+    EXPECT_EQ(d.AccountEdit()->text(), QStringLiteral("10000001")); // remembered
+    EXPECT_TRUE(d.RememberBox()->isChecked());
+    EXPECT_FALSE(d.QuoteButton()->isVisibleTo(&d));
+    EXPECT_TRUE(d.LoginButton()->isVisibleTo(&d));
+    EXPECT_EQ(d.CaptchaEdit()->maxLength(), 4);
+    ASSERT_FALSE(d.CaptchaImage()->pixmap().isNull());
+    EXPECT_EQ(d.CaptchaImage()->pixmap().size(), QSize(80, 25));
+    const QString captcha = d.CaptchaText();
+    ASSERT_EQ(captcha.size(), 4);
+    QString wrong = captcha;
+    wrong[0] = captcha[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+
+    struct Case {
+        QString account, password, captcha, message;
+    };
+    const std::vector<Case> cases = {
+        {"", "888888", captcha, "请输入您的交易账号."},
+        {"10000001", "", captcha, "请输入您的交易密码."},
+        {"10000001", "888888", "", "请输入验证码."},
+        {"10000001", "888888", wrong, "验证码输入错误,请重新输入."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        boxes.clear();
+        d.AccountEdit()->setText(c.account);
+        d.PasswordEdit()->setText(c.password);
+        d.CaptchaEdit()->setText(c.captcha);
+        d.OnLogin();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("提示"));
+        EXPECT_FALSE(d.WorkerRunning());
+        EXPECT_EQ(d.CaptchaText(), captcha);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(sim->Received().empty());
+    EXPECT_EQ(sim->ConnectionCount(exsim::Service::Quote), 0);
+}
+
+TEST_F(LoginDialogs, CaptchasDifferWithinOneSecondAndUseTheAlphabet)
+{
+    std::set<QString> texts;
+    for (int i = 0; i < 20; ++i) {
+        const QString t = CDlgLogin::MakeCaptchaText(i == 0 ? 0 : 4);
+        ASSERT_EQ(t.size(), 4);
+        for (QChar ch : t)
+            EXPECT_TRUE(QStringLiteral("23456789ABCDEFGHJKLMNPQRSTUVWXYZ").contains(ch)) << static_cast<int>(ch.unicode());
+        texts.insert(t);
+    }
+    EXPECT_GT(texts.size(), 15u);
+}
+
+// The worker reports through posted messages; a quote-only dialog logs in with 行情.
+TEST_F(LoginDialogs, QuoteOnlyDialogLogsInAndShowsItsStatus)
+{
+    CDlgLogin d(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote, dir, "");
+    EXPECT_TRUE(d.QuoteButton()->isVisibleTo(&d));
+    EXPECT_FALSE(d.LoginButton()->isVisibleTo(&d));
+    EXPECT_FALSE(d.AccountEdit()->isVisibleTo(&d));
+    int result = 0;
+    QTimer::singleShot(0, &d, [&] { d.QuoteButton()->click(); });
+    QTimer::singleShot(10000, &d, [&] { d.done(QDialog::Rejected); });
+    result = d.DoModal();
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(d.StatusText(), QStringLiteral("连接到行情服务器成功"));
+    EXPECT_NE(d.QuoteConnection(), nullptr);
+    EXPECT_EQ(d.TradeConnection(), nullptr);
+}
+
+// The login service against the exchange: both accounts reach the login pack,
+// the one without the agreement right through the agreement dialog.
+TEST_F(LoginDialogs, FullLoginReachesTheLoginPack)
+{
+    platform::SetProgramDirectoryOverride(dir);
+    for (const char* account : {"10000001", "10000002"}) {
+        SCOPED_TRACE(account);
+        std::unique_ptr<ILogin> login(CreateLogin());
+        ASSERT_NE(login, nullptr);
+        auto* impl = static_cast<LoginImpl*>(login.get());
+        login->SetVersion(1, 5, 3, 8);
+        login->SetProtocol(protocol.get());
+        int dialogs = 0, signs = 0;
+        impl->SetLoginDialogHook([&](CDlgLogin& d) {
+            ++dialogs;
+            QTimer::singleShot(0, &d, [&d, account] {
+                d.AccountEdit()->setText(QString::fromLatin1(account));
+                d.PasswordEdit()->setText(QString::fromLatin1(exsim::kDemoPassword));
+                d.CaptchaEdit()->setText(d.CaptchaText().toLower()); // any letter case
+                d.OnLogin();
+            });
+            QTimer::singleShot(15000, &d, [&d] { d.done(QDialog::Rejected); });
+        });
+        impl->SetSignDialogHook([&](CDlgSign& s) {
+            ++signs;
+            QTimer::singleShot(0, &s, [&s] {
+                EXPECT_FALSE(s.AgreeButton()->isEnabled());
+                s.AcceptBox()->setChecked(true);
+                EXPECT_TRUE(s.AgreeButton()->isEnabled());
+                s.AgreeButton()->click();
+            });
+            QTimer::singleShot(15000, &s, [&s] { s.done(QDialog::Rejected); });
+        });
+        ASSERT_EQ(login->Login(kLoginQuote | kLoginTrade), 1);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(signs, std::string(account) == "10000002" ? 1 : 0);
+        EXPECT_EQ(login->GetMode(), 3);
+        EXPECT_EQ(login->GetBourseId(), 18);
+        EXPECT_EQ(login->GetQuotePort(), sim->QuotePort());
+        EXPECT_EQ(login->GetTradePort(), sim->TradePort());
+        ASSERT_NE(login->GetQuoteConnection(), nullptr);
+        ASSERT_NE(login->GetTradeConnection(), nullptr);
+        EXPECT_TRUE(login->GetTradeConnection()->IsConnected());
+        std::string fund;
+        ASSERT_TRUE(GetString(login->GetLoginPack(), "fund_account", &fund));
+        EXPECT_EQ(fund, account);
+        EXPECT_EQ(login->GetAccountInfo()->fund_account, account);
+        EXPECT_TRUE(boxes.empty());
+        // The dialog gave its connections away; closing them pauses the threads.
+        EXPECT_EQ(impl->LastLoginDialog()->TradeConnection(), nullptr);
+        EXPECT_EQ(login->CloseTradeConnection(), 1);
+        EXPECT_EQ(login->GetTradeConnection(), nullptr);
+        EXPECT_EQ(login->CloseTradeConnection(), 1);
+    }
+    platform::SetProgramDirectoryOverride("");
+}
+
+TEST_F(LoginDialogs, MissingConfigurationRefusesEveryLogin)
+{
+    const std::string empty = TempDir();
+    platform::SetProgramDirectoryOverride(empty);
+    std::unique_ptr<ILogin> login(CreateLogin());
+    for (int i = 0; i < 2; ++i) {
+        boxes.clear();
+        EXPECT_EQ(login->Login(kLoginQuote), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("登录启动失败！"));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("错误"));
+    }
+    platform::SetProgramDirectoryOverride("");
+}
+
+// After a failure the agreement dialog names the server's error number and
+// text, and both of its buttons work again.
+TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)
+{
+    INetTrans* none = nullptr;
+    CDlgSign s(protocol.get(), &none, threads.trade.get());
+    s.AcceptBox()->setChecked(true);
+    s.OnAgree();
+    ASSERT_TRUE(Until([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("签约失败,原因:无法连接到服务器."));
+    EXPECT_TRUE(s.AgreeButton()->isEnabled());
+    EXPECT_TRUE(s.RefuseButton()->isEnabled());
+
+    NET_PACK_PARSE answer;
+    answer.command = kAgreementCommand;
+    answer.AddField("error_no", "12");
+    answer.AddField("error_info", platform::Utf8ToGbk("协议版本不符"));
+    EXPECT_EQ(s.OnSignAnswer(&answer, 1), 1);
+    EXPECT_EQ(s.ResultText(kSignRefusedByServer), QStringLiteral("签约失败,原因:协议版本不符 [12]"));
+    answer.command = 566; // not the agreement's answer: ignored
+    EXPECT_EQ(s.OnSignAnswer(&answer, 1), 0);
+
+    boxes.clear();
+    s.OnAgree(); // a second attempt can be made
+    ASSERT_TRUE(Until([&] { return !boxes.empty(); }));
+    EXPECT_TRUE(s.AgreeButton()->isEnabled());
+}
+
+} // namespace
