@@ -308,3 +308,82 @@ TEST_F(ServerAttempts, AgreementOnTheLoginConnection)
 }
 
 } // namespace
+
+namespace {
+
+// A loopback listener whose accept queue is full: a further connect hangs
+// in the handshake until its time-out.
+class FullListener {
+public:
+    FullListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            fillers_.push_back(c);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~FullListener()
+    {
+        for (int c : fillers_)
+            ::close(c);
+        ::close(fd_);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::vector<int> fillers_;
+};
+
+// A connect that hangs is ended by the stop request: the dialog can always
+// stop its worker within the second it waits.
+TEST_F(ServerAttempts, StopInterruptsAHangingConnect)
+{
+    FullListener listener;
+    const std::string dir = TempDir();
+    WriteBase1(dir + "/base1.dat", 0, "", {Server(listener.Port()), Server(second->QuotePort())}, {});
+    LoginConfig config;
+    config.SetPath(dir + "/base1.dat");
+    ASSERT_EQ(config.Load(), 1);
+    auto a = MakeAttempts();
+    a->SetConfig(&config);
+    a->SetLoginType(kLoginQuote);
+    ASSERT_EQ(a->StartLoginThread(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(a->WorkerRunning()) << "the connect did not hang";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(a->StopLoginThread(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(Contains(a->Statuses(), "登录行情服务器失败"));
+    EXPECT_TRUE(Contains(a->Statuses(), "登录行情服务器取消"));
+    EXPECT_EQ(second->ConnectionCount(Service::Quote), 0);
+}
+
+// A dialog that ends without handing its connection over closes it.
+TEST_F(ServerAttempts, ConnectionsNotTakenOverAreClosedAtTheEnd)
+{
+    {
+        auto a = MakeAttempts();
+        ASSERT_EQ(a->TryServers(0, {Server(first->QuotePort())}), 1);
+        ASSERT_EQ(first->ConnectionCount(Service::Quote), 1);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (first->ConnectionCount(Service::Quote) != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(first->ConnectionCount(Service::Quote), 0);
+    EXPECT_EQ(threads.quote->GetActiveCount(), 0);
+}
+
+} // namespace
