@@ -125,8 +125,26 @@ def page_arrows():
     write_bmp(os.path.join(OUT, "173.bmp"), 18, 18, arrow(False))
 
 
+def login_background():
+    """171: the login dialog's face, a title band over a light panel."""
+    width, height = 400, 300
+    band, face, frame, line = (52, 92, 150), (236, 241, 248), (40, 70, 120), (200, 212, 230)
+
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, height - 1):
+            return frame
+        if y < 70:
+            return band
+        if y == 70 or y == 245:
+            return line
+        return face
+
+    write_bmp(os.path.join(OUT, "171.bmp"), width, height, pixel)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     skins()
     title_bar()
     page_arrows()
+    login_background()

@@ -260,6 +260,7 @@ void CDlgLogin::OnOK()
             config->changed = 1;
         }
     }
+    m_password->clear(); // the worker's copy is all that is needed from here on
     QDialog::accept();
 }
 

@@ -10,7 +10,11 @@
 #include "platform/ProgramDirectory.h"
 #include "protocol/IProtocol.h"
 
+#include "controls/DialogTemplate.h"
+#include "platform/Fonts.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -232,6 +236,41 @@ TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)
     s.OnAgree(); // a second attempt can be made
     ASSERT_TRUE(Until([&] { return !boxes.empty(); }));
     EXPECT_TRUE(s.AgreeButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The dialogs as a person sees them, saved beside the build; the checks make
+// sure every visible control lies inside the window and none covers another.
+TEST_F(LoginDialogs, ScreenshotsShowEveryControlInside)
+{
+    platform::InstallFontSubstitutions();
+    const QString out = QStringLiteral(VELMORA_ARTIFACTS_DIR);
+    ASSERT_TRUE(QDir().mkpath(out));
+    INetTrans* none = nullptr;
+    CDlgLogin login(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote | kLoginTrade,
+                    dir, "");
+    CDlgSign sign(protocol.get(), &none, threads.trade.get());
+    EXPECT_EQ(login.size(), QSize(400, 300)); // the background picture's size
+    for (QWidget* window : std::initializer_list<QWidget*>{&login, &sign}) {
+        window->show();
+        QApplication::processEvents();
+        QList<QRect> placed;
+        for (QWidget* w : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible())
+                continue;
+            SCOPED_TRACE(controls::GetDlgCtrlID(w));
+            EXPECT_TRUE(window->rect().contains(w->geometry()));
+            for (const QRect& other : placed)
+                EXPECT_FALSE(other.intersects(w->geometry()));
+            placed.push_back(w->geometry());
+        }
+        EXPECT_GE(placed.size(), window == &login ? 13 : 4);
+    }
+    EXPECT_TRUE(login.grab().save(out + QStringLiteral("/login-dialog.png")));
+    EXPECT_TRUE(sign.grab().save(out + QStringLiteral("/agreement-dialog.png")));
 }
 
 } // namespace
