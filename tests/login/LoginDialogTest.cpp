@@ -274,3 +274,88 @@ TEST_F(LoginDialogs, ScreenshotsShowEveryControlInside)
 }
 
 } // namespace
+
+namespace {
+
+// What the server says ends up in the dialog: an update request closes it
+// after the question, a refused trade login leaves the reason and a new captcha.
+TEST_F(LoginDialogs, ServerRefusalsReachTheDialog)
+{
+    {
+        sim->SetHelloMode(exsim::Service::Quote, exsim::HelloMode::RefuseError, 2, platform::Utf8ToGbk("请升级"));
+        CDlgLogin d(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote, dir, "");
+        QTimer::singleShot(0, &d, [&] { d.OnQuoteOnly(); });
+        QTimer::singleShot(10000, &d, [&] { d.done(QDialog::Accepted); });
+        EXPECT_EQ(d.DoModal(), platform::IDCANCEL);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("客户端需要更新后才能登录。是否更新？"));
+        EXPECT_EQ(boxes[0].type, platform::MB_OKCANCEL | platform::MB_ICONINFORMATION);
+        EXPECT_EQ(d.StatusText(), QStringLiteral("请升级"));
+        sim->SetHelloMode(exsim::Service::Quote, exsim::HelloMode::Accept);
+    }
+    boxes.clear();
+    sim->RefuseLogins(5, platform::Utf8ToGbk("密码错误"));
+    CDlgLogin d(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote | kLoginTrade, dir,
+                "");
+    const QString captcha = d.CaptchaText();
+    d.PasswordEdit()->setText(QStringLiteral("888888"));
+    d.CaptchaEdit()->setText(captcha);
+    d.OnLogin();
+    ASSERT_TRUE(Until([&] { return d.CaptchaText() != captcha; }));
+    EXPECT_TRUE(Until([&] { return d.StatusText() == QStringLiteral("密码错误"); }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(d.TradeConnection(), nullptr);
+    sim->RefuseLogins(0, "");
+}
+
+// A refused agreement shows a fresh login dialog, with the refused login's
+// trade connection already closed; accepting it the second time logs in.
+TEST_F(LoginDialogs, RefusedAgreementLogsInAgain)
+{
+    platform::SetProgramDirectoryOverride(dir);
+    std::unique_ptr<ILogin> login(CreateLogin());
+    auto* impl = static_cast<LoginImpl*>(login.get());
+    login->SetProtocol(protocol.get());
+    int dialogs = 0, signs = 0;
+    impl->SetLoginDialogHook([&](CDlgLogin& d) {
+        if (++dialogs == 2) {
+            EXPECT_EQ(login->GetTradeConnection(), nullptr);
+        }
+        QTimer::singleShot(0, &d, [&d] {
+            d.AccountEdit()->setText(QStringLiteral("10000002"));
+            d.PasswordEdit()->setText(QStringLiteral("888888"));
+            d.CaptchaEdit()->setText(d.CaptchaText());
+            d.OnLogin();
+        });
+        QTimer::singleShot(15000, &d, [&d] { d.done(QDialog::Rejected); });
+    });
+    impl->SetSignDialogHook([&](CDlgSign& s) {
+        const bool refuse = ++signs == 1;
+        QTimer::singleShot(0, &s, [&s, refuse] {
+            if (refuse) {
+                s.RefuseButton()->click();
+                return;
+            }
+            s.AcceptBox()->setChecked(true);
+            s.AgreeButton()->click();
+        });
+        QTimer::singleShot(15000, &s, [&s] { s.done(QDialog::Rejected); });
+    });
+    EXPECT_EQ(login->Login(kLoginQuote | kLoginTrade), 1);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(signs, 2);
+    EXPECT_NE(login->GetTradeConnection(), nullptr);
+    // A later quote-only login shows no agreement and keeps the trade side.
+    INetTrans* trade = login->GetTradeConnection();
+    impl->SetLoginDialogHook([](CDlgLogin& d) {
+        QTimer::singleShot(0, &d, [&d] { d.QuoteButton()->click(); });
+        QTimer::singleShot(15000, &d, [&d] { d.done(QDialog::Rejected); });
+    });
+    EXPECT_EQ(login->Login(kLoginQuote), 1);
+    EXPECT_EQ(signs, 2);
+    EXPECT_EQ(login->GetTradeConnection(), trade);
+    EXPECT_EQ(login->GetMode(), kLoginQuote);
+    platform::SetProgramDirectoryOverride("");
+}
+
+} // namespace
