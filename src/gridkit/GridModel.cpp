@@ -576,6 +576,14 @@ bool GridModel::IsSelected(int col, int row) const
     return false;
 }
 
+bool GridModel::IsInSelectionBlock(int col, int row) const
+{
+    for (const Block& b : m_blocks)
+        if (row >= b.r1 && row <= b.r2 && (m_highlightRow || (col >= b.c1 && col <= b.c2)))
+            return true;
+    return false;
+}
+
 int GridModel::GetFirstSelectedRow() const
 {
     int first = m_curRow;

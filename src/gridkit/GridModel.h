@@ -157,6 +157,8 @@ public:
     void SelectCell(int col, int row, bool add, bool extend);
     void ClearSelections();
     bool IsSelected(int col, int row) const;
+    // Inside a multi-selection block (the current cell alone does not count).
+    bool IsInSelectionBlock(int col, int row) const;
     // The first selected row (the current cell's row counts); -1 when none.
     int GetFirstSelectedRow() const;
 

@@ -320,3 +320,62 @@ TEST(GridModelFonts, TableAndDefault)
     EXPECT_EQ(m.GetFont(f1)->weight, 700);
     EXPECT_EQ(m.GetFont(2), nullptr);
 }
+
+#include "gridkit/ScrollSync.h"
+
+TEST(GridScrollSync, VerticalRangeByRowCount)
+{
+    VScrollSync v;
+    ScrollBarInfo bar;
+    VScrollSync::Grid g;
+    g.rows = 5000;
+    g.visibleHeight = 400;
+    g.defRowHeight = 20;
+    ASSERT_TRUE(v.Sync(g, &bar));
+    EXPECT_EQ(bar.min, 0);
+    EXPECT_EQ(bar.max, 1000);
+    EXPECT_EQ(bar.page, 1);
+    EXPECT_EQ(v.RowForPosition(500), 2500);
+    g.topRow = 2500;
+    bool rangeSet = true;
+    EXPECT_TRUE(v.Sync(g, &bar, &rangeSet));
+    EXPECT_FALSE(rangeSet);
+    EXPECT_EQ(bar.pos, 500);
+    EXPECT_FALSE(v.Sync(g, &bar)); // nothing changed
+
+    VScrollSync small;
+    g = VScrollSync::Grid{};
+    g.rows = 10;
+    g.visibleHeight = 400;
+    g.defRowHeight = 20; // room for 20
+    small.Sync(g, &bar);
+    EXPECT_EQ(bar.page, 20);
+    EXPECT_EQ(bar.min, 0);
+    EXPECT_EQ(bar.max, 29);
+    EXPECT_EQ(small.RowForPosition(7), 7);
+
+    g.defRowHeight = 0; // taken as 1
+    g.rows = 11;
+    small.Sync(g, &bar);
+    EXPECT_EQ(bar.page, 400);
+    g.mode = VScrollThreePosition;
+    small.Sync(g, &bar);
+    EXPECT_EQ(bar.max, 2);
+    EXPECT_EQ(bar.pos, 1);
+}
+
+TEST(GridScrollSync, HorizontalPageBesideLockedColumns)
+{
+    HScrollSync h;
+    ScrollBarInfo bar;
+    HScrollSync::Grid g;
+    g.cols = 10;
+    g.firstScrollCol = 3;
+    g.leftCol = 5;
+    g.width = 230;
+    g.defColWidth = 75; // three fit
+    ASSERT_TRUE(h.Sync(g, &bar));
+    EXPECT_EQ(bar.page, 3);
+    EXPECT_EQ(bar.max, (10 - 3) + 3 - 1);
+    EXPECT_EQ(bar.pos, 2);
+}

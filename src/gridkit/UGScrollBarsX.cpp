@@ -1,0 +1,10 @@
+#include "gridkit/UGScrollBarsX.h"
+
+namespace gridkit {
+
+bool CreateSkinnedScrollBars(CUGCtrl*, IUGScrollBar**, IUGScrollBar**)
+{
+    return false;
+}
+
+} // namespace gridkit
