@@ -4,6 +4,8 @@
 #include "gridkit/UGKeys.h"
 #include "gridkit/UGScrollBars.h"
 #include "gridkit/UGScrollBarsX.h"
+#include "platform/Fonts.h"
+#include "platform/QtColor.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -22,11 +24,7 @@ constexpr int kMaxDirtyRects = 64;
 constexpr int kSizingSlop = 3;
 constexpr int kDefaultTabWidth = 75;
 
-QColor ToQColor(COLORREF c)
-{
-    return QColor(static_cast<int>(platform::GetRValue(c)), static_cast<int>(platform::GetGValue(c)),
-                  static_cast<int>(platform::GetBValue(c)));
-}
+using platform::ToQColor;
 
 NumberLocale UserNumberLocale()
 {
@@ -100,9 +98,8 @@ void CUGCtrl::FinishCreate()
         if (index >= 0 && index < GetNumberTabs())
             OnTabSelected(m_tabIds[static_cast<size_t>(index)]);
     });
-    if (m_useSkinned)
-        CreateSkinnedScrollBars(this, &m_vBar, &m_hBar);
-    if (!m_vBar || !m_hBar) {
+    // Exactly one pair exists as windows: the skinned one or the plain one.
+    if (!m_useSkinned || !CreateSkinnedScrollBars(this, &m_vBar, &m_hBar)) {
         m_vBar = new CUGVScroll(this);
         m_hBar = new CUGHScroll(this);
     }
@@ -214,10 +211,8 @@ QFont CUGCtrl::GetQFont(int index) const
         m_fontCache.clear();
         for (int i = 0; i < m_model.GetNumberFonts(); ++i) {
             const FontSpec* f = m_model.GetFont(i);
-            QFont q(QString::fromStdString(f->face));
-            q.setPixelSize(std::max(1, f->height < 0 ? -f->height : f->height));
-            q.setWeight(static_cast<QFont::Weight>(std::clamp(f->weight, 100, 900)));
-            m_fontCache.push_back(q);
+            m_fontCache.push_back(platform::MakeFont(QString::fromStdString(f->face), std::max(1, f->height),
+                                                     std::clamp(f->weight, 100, 900)));
         }
         m_fontCacheFor = m_model.GetNumberFonts();
     }
@@ -456,14 +451,14 @@ void CUGCtrl::OnHScroll(int code, int pos)
 {
     const int left = m_leftCol;
     switch (code) {
-    case SB_LINEUP: SetLeftCol(left - 1); break;
-    case SB_LINEDOWN: SetLeftCol(left + 1); break;
-    case SB_PAGEUP: SetLeftCol(left - 3); break;
-    case SB_PAGEDOWN: SetLeftCol(left + 3); break;
-    case SB_TOP: SetLeftCol(0); break;
-    case SB_BOTTOM: SetLeftCol(GetNumberCols()); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: SetLeftCol(m_model.GetLockedColumns() + pos); break;
+    case ScrollLineUp: SetLeftCol(left - 1); break;
+    case ScrollLineDown: SetLeftCol(left + 1); break;
+    case ScrollPageUp: SetLeftCol(left - 3); break;
+    case ScrollPageDown: SetLeftCol(left + 3); break;
+    case ScrollTop: SetLeftCol(0); break;
+    case ScrollBottom: SetLeftCol(GetNumberCols()); break;
+    case ScrollThumbPosition:
+    case ScrollThumbTrack: SetLeftCol(m_model.GetLockedColumns() + pos); break;
     default: break;
     }
 }
@@ -837,28 +832,20 @@ bool CUGCtrl::PostNotify(unsigned msg, platform::WPARAM wParam, platform::LPARAM
 
 bool CUGCtrl::SetTimer(unsigned id, unsigned elapseMs)
 {
-    m_timers[id].start(static_cast<int>(elapseMs), this);
-    return true;
+    return m_timers.SetTimer(id, elapseMs);
 }
 
 bool CUGCtrl::KillTimer(unsigned id)
 {
-    const auto it = m_timers.find(id);
-    if (it == m_timers.end())
-        return false;
-    it->second.stop();
-    m_timers.erase(it);
-    return true;
+    return m_timers.KillTimer(id);
 }
 
 void CUGCtrl::timerEvent(QTimerEvent* event)
 {
-    for (const auto& [id, timer] : m_timers)
-        if (timer.timerId() == event->timerId()) {
-            const unsigned ours = id;
-            OnTimer(ours);
-            return;
-        }
+    if (const auto id = m_timers.IdOf(event->timerId())) {
+        OnTimer(*id);
+        return;
+    }
     QWidget::timerEvent(event);
 }
 

@@ -13,11 +13,10 @@
 #include "gridkit/UGCellType.h"
 #include "gridkit/UGScrollBar.h"
 #include "platform/WindowRegistry.h"
+#include "platform/WindowTimers.h"
 
-#include <QBasicTimer>
 #include <QWidget>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,7 +340,7 @@ private:
     bool m_sizingTop = false;
     bool m_sizingSide = false;
 
-    std::map<unsigned, QBasicTimer> m_timers;
+    platform::WindowTimers m_timers{this};
     platform::HWND m_notifyWnd = 0;
     bool m_shiftDown = false;
     bool m_ctrlDown = false;

@@ -49,14 +49,14 @@ void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos)
     const int top = grid.GetTopRow();
     const int page = std::max(1, grid.GetVisibleRowCount());
     switch (code) {
-    case SB_LINEUP: grid.SetTopRow(top - 1); break;
-    case SB_LINEDOWN: grid.SetTopRow(top + 1); break;
-    case SB_PAGEUP: grid.SetTopRow(top - page); break;
-    case SB_PAGEDOWN: grid.SetTopRow(top + page); break;
-    case SB_TOP: grid.SetTopRow(0); break;
-    case SB_BOTTOM: grid.SetTopRow(grid.GetNumberRows()); break;
-    case SB_THUMBPOSITION: grid.SetTopRow(sync.RowForPosition(pos)); break;
-    case SB_THUMBTRACK:
+    case ScrollLineUp: grid.SetTopRow(top - 1); break;
+    case ScrollLineDown: grid.SetTopRow(top + 1); break;
+    case ScrollPageUp: grid.SetTopRow(top - page); break;
+    case ScrollPageDown: grid.SetTopRow(top + page); break;
+    case ScrollTop: grid.SetTopRow(0); break;
+    case ScrollBottom: grid.SetTopRow(grid.GetNumberRows()); break;
+    case ScrollThumbPosition: grid.SetTopRow(sync.RowForPosition(pos)); break;
+    case ScrollThumbTrack:
         if (grid.GetVScrollMode() == VScrollTracking)
             grid.SetTopRow(sync.RowForPosition(pos));
         break;
@@ -82,14 +82,14 @@ int CodeOfAction(int action, bool* known)
 {
     *known = true;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: *known = false; return SB_ENDSCROLL;
+    case QAbstractSlider::SliderSingleStepSub: return ScrollLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollLineDown;
+    case QAbstractSlider::SliderPageStepSub: return ScrollPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollPageDown;
+    case QAbstractSlider::SliderToMinimum: return ScrollTop;
+    case QAbstractSlider::SliderToMaximum: return ScrollBottom;
+    case QAbstractSlider::SliderMove: return ScrollThumbTrack;
+    default: *known = false; return ScrollEnd;
     }
 }
 
@@ -105,8 +105,8 @@ CUGVScroll::CUGVScroll(CUGCtrl* grid)
     setContextMenuPolicy(Qt::PreventContextMenu);
     connect(this, &QAbstractSlider::actionTriggered, this, &CUGVScroll::OnAction);
     connect(this, &QAbstractSlider::sliderReleased, this, [this] {
-        m_grid->OnVScroll(SB_THUMBPOSITION, sliderPosition());
-        m_grid->OnVScroll(SB_ENDSCROLL, 0);
+        m_grid->OnVScroll(ScrollThumbPosition, sliderPosition());
+        m_grid->OnVScroll(ScrollEnd, 0);
         Apply();
     });
 }
@@ -164,8 +164,8 @@ CUGHScroll::CUGHScroll(CUGCtrl* grid)
     setContextMenuPolicy(Qt::PreventContextMenu);
     connect(this, &QAbstractSlider::actionTriggered, this, &CUGHScroll::OnAction);
     connect(this, &QAbstractSlider::sliderReleased, this, [this] {
-        m_grid->OnHScroll(SB_THUMBPOSITION, sliderPosition());
-        m_grid->OnHScroll(SB_ENDSCROLL, 0);
+        m_grid->OnHScroll(ScrollThumbPosition, sliderPosition());
+        m_grid->OnHScroll(ScrollEnd, 0);
         Apply();
     });
 }

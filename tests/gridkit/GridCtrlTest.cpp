@@ -1,6 +1,7 @@
 #include "gridkit/GridHelpers.h"
 #include "gridkit/UGCtrl.h"
 #include "gridkit/UGKeys.h"
+#include "gridkit/UGScrollBarsX.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,8 @@ protected:
     }
     void OnMenuCommand(int col, int row, int section, int item) override { Add("menu", col, row, section, item); }
     void OnTabSelected(long id) override { Add("tab", static_cast<int>(id)); }
+    void OnSize(int cx, int cy) override { Add("size", cx, cy); }
+    void OnTimer(unsigned id) override { Add("timer", static_cast<int>(id)); }
 
 private:
     template <typename... Ints>
@@ -102,10 +105,10 @@ struct Fixture : ::testing::Test {
         grid->SetNumberRows(30);
         for (int c = 0; c < 4; ++c)
             grid->SetColWidth(c, 100);
-        grid->log.clear();
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         QApplication::processEvents();
+        grid->log.clear();
     }
     QWidget* Area() { return grid->GetGridWidget(); }
     // Centre of a cell in the cell area.
@@ -120,7 +123,7 @@ TEST_F(Fixture, CreationRunsSetupOnceAndTakesThePlaceholdersPlace)
     QWidget placeholder(&parent);
     placeholder.setGeometry(12, 57, 300, 200);
     ASSERT_TRUE(attached.AttachGrid(&placeholder, 1014));
-    EXPECT_EQ(attached.log, (std::vector<std::string>{"setup", "sheet 0"}));
+    EXPECT_EQ(attached.log, (std::vector<std::string>{"setup", "sheet 0", "size 300 200"}));
     EXPECT_EQ(attached.geometry(), QRect(12, 57, 300, 200));
     EXPECT_EQ(attached.parentWidget(), &parent);
     EXPECT_EQ(attached.GetControlId(), 1014);
@@ -306,10 +309,10 @@ TEST_F(Fixture, VerticalBarFollowsRowsAndMovesTheGrid)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetInfo().max, 1000);
     EXPECT_EQ(bar->GetInfo().page, 1);
-    grid->OnVScroll(SB_THUMBPOSITION, 500);
+    grid->OnVScroll(ScrollThumbPosition, 500);
     EXPECT_EQ(grid->GetTopRow(), 2500);
     EXPECT_EQ(bar->GetInfo().pos, 500);
-    grid->OnVScroll(SB_LINEDOWN, 0);
+    grid->OnVScroll(ScrollLineDown, 0);
     EXPECT_EQ(grid->GetTopRow(), 2501);
 
     grid->SetNumberRows(5); // room for 10 rows (200 px below the heading)
@@ -317,6 +320,62 @@ TEST_F(Fixture, VerticalBarFollowsRowsAndMovesTheGrid)
     EXPECT_EQ(grid->GetTopRow(), 0);
     EXPECT_EQ(bar->GetInfo().page, 10);
     EXPECT_EQ(bar->GetInfo().max, 14);
+}
+
+TEST_F(Fixture, SkinnedBarsReplaceThePlainPairAndScrollAlike)
+{
+    RecordingGrid skinned;
+    skinned.UseSkinnedScrollBars(true);
+    ASSERT_TRUE(skinned.CreateGrid(QRect(0, 0, 417, 237), &parent, 1056));
+    auto* v = qobject_cast<CUGVScrollX*>(skinned.GetScrollBarCtrl(SB_VERT));
+    auto* h = qobject_cast<CUGHScrollX*>(skinned.GetScrollBarCtrl(SB_HORZ));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(v->GetDlgCtrlID(), kVScrollId);
+    EXPECT_EQ(h->GetDlgCtrlID(), kHScrollId);
+    EXPECT_EQ(skinned.findChildren<QScrollBar*>().size(), 2); // no plain pair beside them
+
+    skinned.SetNumberCols(2);
+    skinned.SetDefRowHeight(20);
+    skinned.SetNumberRows(5000);
+    skinned.show();
+    QApplication::processEvents();
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    ASSERT_TRUE(v->GetScrollInfo(&si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 1000);
+    EXPECT_EQ(si.nPage, 1u);
+
+    // A press on the lower arrow moves the grid one row.
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(8, v->height() - 5));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(8, v->height() - 5));
+    EXPECT_EQ(skinned.GetTopRow(), 1);
+    skinned.OnVScroll(ScrollThumbPosition, 500);
+    EXPECT_EQ(skinned.GetTopRow(), 2500);
+    ASSERT_TRUE(v->GetScrollInfo(&si));
+    EXPECT_EQ(si.nPos, 500);
+
+    skinned.EnableMenu(true);
+    skinned.AddMenuItem(1000, "刷新");
+    skinned.log.clear();
+    QTest::mousePress(v, Qt::RightButton, {}, QPoint(8, 60));
+    ASSERT_FALSE(skinned.log.empty());
+    EXPECT_EQ(skinned.log[0], "menustart -1 -1 5");
+    if (QMenu* m = skinned.findChild<QMenu*>())
+        m->close();
+}
+
+TEST_F(Fixture, OwnTimersAndSize)
+{
+    ASSERT_TRUE(grid->SetTimer(0, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->log.empty(); }, 2000));
+    EXPECT_EQ(grid->log[0], "timer 0");
+    EXPECT_TRUE(grid->KillTimer(0));
+    EXPECT_FALSE(grid->KillTimer(0));
+    grid->log.clear();
+    grid->resize(300, 200);
+    EXPECT_EQ(grid->log, (std::vector<std::string>{"size 300 200"}));
 }
 
 TEST_F(Fixture, SkinnedSwitchCountsOnlyBeforeCreation)
