@@ -15,24 +15,6 @@ constexpr int kTextMargin = 3;
 constexpr int kBoxSize = 13;
 constexpr int kArrowWidth = 8;
 
-int QtAlignment(int align)
-{
-    int f = 0;
-    if (align & AlignRight)
-        f |= Qt::AlignRight;
-    else if (align & AlignCenter)
-        f |= Qt::AlignHCenter;
-    else
-        f |= Qt::AlignLeft;
-    if (align & AlignTop)
-        f |= Qt::AlignTop;
-    else if (align & AlignBottom)
-        f |= Qt::AlignBottom;
-    else
-        f |= Qt::AlignVCenter;
-    return f;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- normal
@@ -41,9 +23,33 @@ void CUGCellType::DrawText(QPainter& p, const QRect& rect, const QString& text, 
 {
     if (text.isEmpty())
         return;
-    p.setFont(look.font);
+    // Placed by hand and drawn at a point: a laid-out drawText costs several
+    // times as much, and a quote board draws hundreds of cells per frame.
+    if (p.font() != look.font)
+        p.setFont(look.font);
     p.setPen(look.text);
-    p.drawText(rect.adjusted(kTextMargin, 0, -kTextMargin, 0), QtAlignment(look.align) | Qt::TextSingleLine, text);
+    const QFontMetrics fm = p.fontMetrics();
+    const QRect area = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    const int width = fm.horizontalAdvance(text);
+    int x = area.left();
+    if (look.align & AlignRight)
+        x = area.right() + 1 - width;
+    else if (look.align & AlignCenter)
+        x = area.left() + (area.width() - width) / 2;
+    int y = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+    if (look.align & AlignTop)
+        y = rect.top() + 1 + fm.ascent();
+    else if (look.align & AlignBottom)
+        y = rect.bottom() - fm.descent();
+    if (width > area.width() || fm.height() > rect.height()) {
+        // Too wide for the cell: keep it inside, as a clipped cell shows it.
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.drawText(QPoint(x, y), text);
+        p.restore();
+        return;
+    }
+    p.drawText(QPoint(x, y), text);
 }
 
 void CUGCellType::OnDraw(QPainter& p, const QRect& rect, const CUGCell&, const QString& text, const CellLook& look)
