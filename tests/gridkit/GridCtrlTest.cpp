@@ -27,6 +27,7 @@ public:
     int handledKey = 0;        // OnKeyDown marks this key handled
     bool allowMenu = true;
     bool readValueOnNotify = false;
+    int canSize = 1; // answer of OnCanSizeTopHdg and OnCanSizeCol
     bool valueSeenOnNotify = false;
 
     using CUGCtrl::OnSortEvaluate;
@@ -77,6 +78,8 @@ protected:
     }
     void OnMenuCommand(int col, int row, int section, int item) override { Add("menu", col, row, section, item); }
     void OnTabSelected(long id) override { Add("tab", static_cast<int>(id)); }
+    int OnCanSizeTopHdg() override { return canSize; }
+    int OnCanSizeCol(int) override { return canSize; }
     void OnSize(int cx, int cy) override { Add("size", cx, cy); }
     void OnTimer(unsigned id) override { Add("timer", static_cast<int>(id)); }
 
@@ -376,6 +379,28 @@ TEST_F(Fixture, OwnTimersAndSize)
     grid->log.clear();
     grid->resize(300, 200);
     EXPECT_EQ(grid->log, (std::vector<std::string>{"size 300 200"}));
+}
+
+TEST_F(Fixture, HeadingsResizeOnlyWhenTheGridAllows)
+{
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(Area(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, Area()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(Area(), &move);
+        QTest::mouseRelease(Area(), Qt::LeftButton, {}, to);
+    };
+    drag(QPoint(50, 19), QPoint(50, 35));
+    EXPECT_EQ(grid->GetTH_Height(), 35);
+    drag(QPoint(100, 10), QPoint(140, 10)); // the right edge of column 0
+    EXPECT_EQ(grid->GetColWidth(0), 140);
+    EXPECT_TRUE(grid->log.empty());
+
+    grid->canSize = 0;
+    drag(QPoint(50, 34), QPoint(50, 60));
+    drag(QPoint(140, 10), QPoint(200, 10));
+    EXPECT_EQ(grid->GetTH_Height(), 35);
+    EXPECT_EQ(grid->GetColWidth(0), 140);
+    EXPECT_EQ(grid->log.front(), "heading 0 -1 1"); // a plain heading click instead
 }
 
 TEST_F(Fixture, SkinnedSwitchCountsOnlyBeforeCreation)
