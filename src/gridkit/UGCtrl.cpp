@@ -450,11 +450,12 @@ void CUGCtrl::OnVScroll(int code, int pos)
 void CUGCtrl::OnHScroll(int code, int pos)
 {
     const int left = m_leftCol;
+    const int page = std::max(1, m_hBar ? m_hBar->GetInfo().page : 1);
     switch (code) {
     case ScrollLineUp: SetLeftCol(left - 1); break;
     case ScrollLineDown: SetLeftCol(left + 1); break;
-    case ScrollPageUp: SetLeftCol(left - 3); break;
-    case ScrollPageDown: SetLeftCol(left + 3); break;
+    case ScrollPageUp: SetLeftCol(left - page); break;
+    case ScrollPageDown: SetLeftCol(left + page); break;
     case ScrollTop: SetLeftCol(0); break;
     case ScrollBottom: SetLeftCol(GetNumberCols()); break;
     case ScrollThumbPosition:

@@ -403,6 +403,38 @@ TEST_F(Fixture, HeadingsResizeOnlyWhenTheGridAllows)
     EXPECT_EQ(grid->log.front(), "heading 0 -1 1"); // a plain heading click instead
 }
 
+TEST_F(Fixture, LockedColumnsStayWhileScrollingSideways)
+{
+    grid->SetNumberCols(10);
+    for (int c = 0; c < 10; ++c)
+        grid->SetColWidth(c, 100);
+    grid->LockColumns(2);
+    QApplication::processEvents();
+    QRect locked, before;
+    ASSERT_TRUE(grid->GetCellRect(1, 0, &locked));
+    ASSERT_TRUE(grid->GotoCell(9, 0));
+    EXPECT_GT(grid->GetLeftCol(), 2);
+    QRect last, still;
+    ASSERT_TRUE(grid->GetCellRect(9, 0, &last));
+    EXPECT_LE(last.right(), Area()->width());
+    ASSERT_TRUE(grid->GetCellRect(1, 0, &still));
+    EXPECT_EQ(still, locked);
+    EXPECT_FALSE(grid->GetCellRect(2, 0, &before)); // scrolled away under the locked ones
+    grid->OnHScroll(ScrollTop, 0);
+    EXPECT_EQ(grid->GetLeftCol(), 2);
+
+    // A joined row is one cell: every column of it answers with the whole rect.
+    grid->EnableJoins(true);
+    ASSERT_TRUE(grid->JoinCells(0, 3, 9, 3));
+    QRect joined;
+    ASSERT_TRUE(grid->GetCellRect(5, 3, &joined));
+    EXPECT_EQ(joined.left(), 0);
+    EXPECT_EQ(joined.width(), 1000);
+    grid->log.clear();
+    QTest::mouseClick(Area(), Qt::LeftButton, {}, QPoint(350, 20 + 3 * 20 + 10));
+    EXPECT_EQ(grid->log[1], "click 0 3 1 0"); // reported at the join's first column
+}
+
 TEST_F(Fixture, SkinnedSwitchCountsOnlyBeforeCreation)
 {
     EXPECT_FALSE(grid->IsUsingSkinnedScrollBars());
