@@ -406,11 +406,11 @@ void GridModel::SetNumberLocale(const NumberLocale& locale)
 
 int GridModel::AddFont(std::string_view face, int height, int weight)
 {
-    m_fonts.push_back(FontSpec{std::string(face), height, weight});
+    m_fonts.push_back(FontInfo{std::string(face), height, weight});
     return GetNumberFonts() - 1;
 }
 
-const FontSpec* GridModel::GetFont(int index) const
+const FontInfo* GridModel::GetFont(int index) const
 {
     if (index < 0 || index >= GetNumberFonts())
         return nullptr;

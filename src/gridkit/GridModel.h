@@ -25,7 +25,7 @@ enum CurrentCellMode : int {
     CellModeHighlight = 2, // the current cell (or row) drawn highlighted
 };
 
-struct FontSpec {
+struct FontInfo {
     std::string face; // UTF-8
     int height = 12;  // cell height in pixels
     int weight = 400;
@@ -127,7 +127,7 @@ public:
     // --- fonts: a table the cells index; -1 or an unknown index is the default.
     int AddFont(std::string_view face, int height, int weight);
     int GetNumberFonts() const { return static_cast<int>(m_fonts.size()); }
-    const FontSpec* GetFont(int index) const;
+    const FontInfo* GetFont(int index) const;
     // Makes `index` the grid default cell's font.
     bool SetDefFont(int index);
 
@@ -206,7 +206,7 @@ private:
     CUGCell m_gridDefault;
     CUGCell m_headingLook;
     NumberLocale m_locale;
-    std::vector<FontSpec> m_fonts;
+    std::vector<FontInfo> m_fonts;
     bool m_joins = false;
 
     int m_cellMode = CellModeFocus;

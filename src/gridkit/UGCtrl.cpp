@@ -210,7 +210,7 @@ QFont CUGCtrl::GetQFont(int index) const
     if (m_fontCacheFor != m_model.GetNumberFonts()) {
         m_fontCache.clear();
         for (int i = 0; i < m_model.GetNumberFonts(); ++i) {
-            const FontSpec* f = m_model.GetFont(i);
+            const FontInfo* f = m_model.GetFont(i);
             m_fontCache.push_back(platform::MakeFont(QString::fromStdString(f->face), std::max(1, f->height),
                                                      std::clamp(f->weight, 100, 900)));
         }

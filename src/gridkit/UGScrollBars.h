@@ -15,7 +15,7 @@ namespace GridScrolling {
 // Synchronises `info` from the grid; true when it changed.
 bool SyncVertical(const CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info);
 bool SyncHorizontal(const CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info);
-// The kit's vertical scroll handling (codes of ScrollCode).
+// The grid's vertical scroll handling (codes of ScrollCode).
 void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos);
 } // namespace GridScrolling
 
