@@ -18,8 +18,9 @@ double ParseText(const QString& text)
 
 CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent)
 {
-    // What the user types is what GetValue reads, also before the focus leaves.
-    connect(this, &QLineEdit::textEdited, this, [this] { UpdateValueFromText(); });
+    // The value is the number the field shows: typed text counts before the
+    // focus leaves, and text set by the program counts too.
+    connect(this, &QLineEdit::textChanged, this, [this] { UpdateValueFromText(); });
 }
 
 CNumEdit::~CNumEdit() = default;

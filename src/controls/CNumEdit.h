@@ -3,9 +3,9 @@
 // double and, when it loses the focus, rewrites its text with a fixed number
 // of decimals. Number text is locale-free ("1234.50", never "1.234,50").
 //
-// The value always agrees with the text: typing updates it, and an empty
-// field reads as 0, so a cleared price or quantity is never sent with the
-// number it held before.
+// The value always agrees with the text: any change of the text updates it,
+// and an empty field reads as 0, so a cleared price or quantity is never sent
+// with the number it held before.
 #include <QLineEdit>
 
 #include <string>

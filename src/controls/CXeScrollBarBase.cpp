@@ -1,5 +1,7 @@
 #include "controls/CXeScrollBarBase.h"
 
+#include "controls/DialogTemplate.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -43,6 +45,7 @@ bool CXeScrollBarBase::Create(bool vertical, bool enabled, const QRect& rect, QW
     setEnabled(enabled);
     setGeometry(rect);
     m_id = id;
+    controls::SetDlgCtrlID(this, id);
     RecalcLayout();
     return true;
 }
@@ -145,6 +148,33 @@ bool CXeScrollBarBase::GetScrollInfo(SCROLLINFO* info) const
 bool CXeScrollBarBase::EnableScrollBar(unsigned arrows)
 {
     setEnabled((arrows & ESB_DISABLE_BOTH) == 0);
+    return true;
+}
+
+bool CXeScrollBarBase::GetScrollBarInfo(SCROLLBARINFO* info) const
+{
+    if (!info || info->cbSize != sizeof(SCROLLBARINFO))
+        return false;
+    const QRect global(mapToGlobal(m_client.topLeft()), m_client.size());
+    info->left = global.left();
+    info->top = global.top();
+    info->right = global.left() + global.width();
+    info->bottom = global.top() + global.height();
+    info->dxyLineButton = IsHorizontal() ? m_arrow1.width() : m_arrow1.height();
+    info->xyThumbTop = m_thumb.isEmpty() ? 0 : Along(m_thumb.topLeft());
+    info->xyThumbBottom = m_thumb.isEmpty() ? 0 : Along(m_thumb.topLeft()) + (IsHorizontal() ? m_thumb.width() : m_thumb.height());
+    info->reserved = 0;
+    const Part order[6] = {PartNone, PartArrow1, PartPage1, PartThumb, PartPage2, PartArrow2};
+    for (int i = 0; i < 6; ++i) {
+        uint32_t state = 0;
+        if (!isEnabled())
+            state |= STATE_SYSTEM_UNAVAILABLE;
+        if (i > 0 && order[i] == m_pressedPart)
+            state |= STATE_SYSTEM_PRESSED;
+        if ((order[i] == PartPage1 || order[i] == PartPage2 || order[i] == PartThumb) && GetPartRect(order[i]).isEmpty())
+            state |= STATE_SYSTEM_INVISIBLE;
+        info->rgstate[i] = state;
+    }
     return true;
 }
 

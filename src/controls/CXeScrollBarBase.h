@@ -50,6 +50,22 @@ struct SCROLLINFO {
 };
 static_assert(sizeof(SCROLLINFO) == 28);
 
+constexpr uint32_t STATE_SYSTEM_UNAVAILABLE = 0x1;
+constexpr uint32_t STATE_SYSTEM_PRESSED = 0x8;
+constexpr uint32_t STATE_SYSTEM_INVISIBLE = 0x8000;
+
+struct SCROLLBARINFO {
+    uint32_t cbSize;
+    int32_t left, top, right, bottom; // the bar in global coordinates
+    int32_t dxyLineButton;            // arrow length
+    int32_t xyThumbTop;               // thumb start and end along the bar
+    int32_t xyThumbBottom;
+    int32_t reserved;
+    // bar, arrow 1, page area 1, thumb, page area 2, arrow 2
+    uint32_t rgstate[6];
+};
+static_assert(sizeof(SCROLLBARINFO) == 60);
+
 // Nearest integer, an exact half rounded towards zero (2.5 -> 2, -2.5 -> -2).
 int RoundToInt(double value);
 
@@ -83,6 +99,7 @@ public:
     int SetScrollInfo(const SCROLLINFO& info, bool redraw = true); // the position; 0 for a wrong cbSize
     bool GetScrollInfo(SCROLLINFO* info) const;             // false for a wrong cbSize
     bool EnableScrollBar(unsigned arrows = ESB_ENABLE_BOTH);
+    bool GetScrollBarInfo(SCROLLBARINFO* info) const;       // false for a wrong cbSize
     int GetScrollLimit() const { return maximum(); }        // the top position
     int GetTrackPos() const { return m_trackPos; }
 

@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -64,8 +65,18 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
         choices[count++] = {QMessageBox::Ok, IDOK};
         break;
     }
-    for (int i = 0; i < count; ++i)
-        box.addButton(choices[i].button);
+    for (int i = 0; i < count; ++i) {
+        // The buttons speak the program's language, as the system's own boxes did.
+        const char16_t* label = u"";
+        switch (choices[i].answer) {
+        case IDOK: label = u"确定"; break;
+        case IDCANCEL: label = u"取消"; break;
+        case IDYES: label = u"是"; break;
+        case IDNO: label = u"否"; break;
+        default: break;
+        }
+        box.addButton(choices[i].button)->setText(QString::fromUtf16(label));
+    }
     box.setDefaultButton(choices[0].button);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (int i = 0; i < count; ++i)

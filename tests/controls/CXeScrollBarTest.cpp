@@ -1,5 +1,6 @@
 #include "controls/CXeScrollBar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWheelEvent>
@@ -119,6 +120,30 @@ TEST_F(BarFixture, DisableNoScrollAndReenableByPosition)
     EXPECT_FALSE(bar->isEnabled()) << "only a bar disabled for no scroll comes back";
     bar->EnableScrollBar(ESB_ENABLE_BOTH);
     EXPECT_TRUE(bar->isEnabled());
+}
+
+TEST_F(BarFixture, ScrollBarInfoDescribesPartsAndStates)
+{
+    Make(234);
+    Info(0, 99, 50, 0);
+    SCROLLBARINFO sbi{};
+    EXPECT_FALSE(bar->GetScrollBarInfo(&sbi)) << "cbSize must be set";
+    sbi.cbSize = sizeof(SCROLLBARINFO);
+    ASSERT_TRUE(bar->GetScrollBarInfo(&sbi));
+    EXPECT_EQ(sbi.bottom - sbi.top, 234);
+    EXPECT_EQ(sbi.dxyLineButton, 17);
+    EXPECT_EQ(sbi.xyThumbTop, 17);
+    EXPECT_EQ(sbi.xyThumbBottom, 117);
+    EXPECT_EQ(sbi.rgstate[2], STATE_SYSTEM_INVISIBLE) << "page area 1 is empty at position 0";
+    EXPECT_EQ(sbi.rgstate[4], 0u);
+    QTest::mousePress(bar.get(), Qt::LeftButton, {}, Along(50));
+    ASSERT_TRUE(bar->GetScrollBarInfo(&sbi));
+    EXPECT_EQ(sbi.rgstate[3], STATE_SYSTEM_PRESSED);
+    QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, Along(50));
+    Info(0, 9, 20, 0, SIF_ALL | SIF_DISABLENOSCROLL);
+    ASSERT_TRUE(bar->GetScrollBarInfo(&sbi));
+    EXPECT_EQ(sbi.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_EQ(sbi.rgstate[3], STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_INVISIBLE);
 }
 
 TEST_F(BarFixture, ThumbLayout)
@@ -291,4 +316,27 @@ TEST_F(BarFixture, FocusedBarBlinksItsGrip)
     ASSERT_TRUE(WaitFor([&] { return bar->IsGripVisible() != first; }));
     bar->clearFocus();
     EXPECT_TRUE(bar->IsGripVisible());
+}
+
+TEST(CXeScrollBarInScrollArea, StandsInForAScrollAreasOwnBar)
+{
+    // How a grid wears the skin: the bar replaces the area's own and the
+    // area drives it through the ordinary Qt calls.
+    QAbstractScrollArea area;
+    auto* bar = new CXeScrollBar(Qt::Vertical);
+    area.setVerticalScrollBar(bar);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area.resize(200, 150);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    bar->setRange(0, 40);
+    bar->setPageStep(10);
+    EXPECT_EQ(bar->width(), CXeScrollBar::kStripThickness);
+    int lo = -1, hi = -1;
+    bar->GetScrollRange(&lo, &hi);
+    EXPECT_EQ(hi, 49) << "the classic maximum includes the page";
+    int moved = -1;
+    QObject::connect(bar, &QScrollBar::valueChanged, [&](int v) { moved = v; });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, bar->height() - 5));
+    EXPECT_EQ(moved, 1);
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+double NumberShown(const QString& text) { return text.toDouble(); }
+
 struct EditFixture : ::testing::Test {
     EditFixture()
     {
@@ -103,6 +105,10 @@ TEST_F(EditFixture, LeavingRewritesTheTextAndTheValueFollowsIt)
     edit->setText(QStringLiteral("1"));
     edit->SetValue(1234.5);
     EXPECT_EQ(edit->text(), QStringLiteral("1234.50"));
+    edit->SetValue(2.345);
+    EXPECT_EQ(edit->GetValue(), NumberShown(edit->text())) << "the value is what the field shows";
+    edit->setText(QStringLiteral("10.5")); // text set by a caller
+    EXPECT_DOUBLE_EQ(edit->GetValue(), 10.5);
 }
 
 TEST_F(EditFixture, NumberTextIgnoresTheLocale)

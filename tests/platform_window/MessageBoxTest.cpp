@@ -37,6 +37,7 @@ TEST(MessageBox, RealBoxShowsServerTextAsPlainTextAndMapsButtons)
         ASSERT_NE(box, nullptr);
         shownText = box->text();
         format = box->textFormat();
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("否"));
         box->button(QMessageBox::Yes)->click();
     });
     EXPECT_EQ(MessageBox(nullptr, serverText, QStringLiteral("错误"), MB_YESNO), IDYES);
