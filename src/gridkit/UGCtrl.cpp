@@ -4,6 +4,7 @@
 #include "gridkit/UGKeys.h"
 #include "gridkit/UGScrollBars.h"
 #include "gridkit/UGScrollBarsX.h"
+#include "controls/DialogTemplate.h"
 #include "platform/Fonts.h"
 #include "platform/QtColor.h"
 
@@ -71,16 +72,28 @@ bool CUGCtrl::CreateGrid(const QRect& rect, QWidget* parent, int id)
         setParent(parent);
     setGeometry(rect);
     m_id = id;
+    controls::SetDlgCtrlID(this, id);
     FinishCreate();
     show();
     return true;
 }
 
-bool CUGCtrl::AttachGrid(QWidget* placeholder, int id)
+bool CUGCtrl::AttachGrid(QWidget* dialog, int id)
+{
+    if (!dialog || m_created)
+        return false;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (w != this && controls::GetDlgCtrlID(w) == id)
+            return AttachGridTo(w);
+    return false;
+}
+
+bool CUGCtrl::AttachGridTo(QWidget* placeholder)
 {
     if (!placeholder || m_created)
         return false;
     const QRect rect = placeholder->geometry();
+    const int id = controls::GetDlgCtrlID(placeholder);
     placeholder->hide();
     return CreateGrid(rect, placeholder->parentWidget(), id);
 }

@@ -58,9 +58,12 @@ public:
     // ------------------------------------------------------------ creation
     // Creates the grid as a child of `parent` with the rect and control id.
     bool CreateGrid(const QRect& rect, QWidget* parent, int id);
-    // Creates the grid in place of a dialog's placeholder control: same
-    // parent, geometry and id; the placeholder is hidden.
-    bool AttachGrid(QWidget* placeholder, int id);
+    // Creates the grid in place of the dialog's control `id` (found among its
+    // children by control id): same parent, geometry and id; the placeholder
+    // is hidden. False when the dialog has no such control.
+    bool AttachGrid(QWidget* dialog, int id);
+    // The same with the placeholder itself; the grid takes its control id.
+    bool AttachGridTo(QWidget* placeholder);
     bool IsCreated() const { return m_created; }
     int GetControlId() const { return m_id; }
 

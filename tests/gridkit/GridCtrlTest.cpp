@@ -1,3 +1,4 @@
+#include "controls/DialogTemplate.h"
 #include "gridkit/GridHelpers.h"
 #include "gridkit/UGCtrl.h"
 #include "gridkit/UGKeys.h"
@@ -125,13 +126,16 @@ TEST_F(Fixture, CreationRunsSetupOnceAndTakesThePlaceholdersPlace)
     RecordingGrid attached;
     QWidget placeholder(&parent);
     placeholder.setGeometry(12, 57, 300, 200);
-    ASSERT_TRUE(attached.AttachGrid(&placeholder, 1014));
+    controls::SetDlgCtrlID(&placeholder, 1014);
+    EXPECT_FALSE(attached.AttachGrid(&parent, 1015));
+    ASSERT_TRUE(attached.AttachGrid(&parent, 1014));
     EXPECT_EQ(attached.log, (std::vector<std::string>{"setup", "sheet 0", "size 300 200"}));
     EXPECT_EQ(attached.geometry(), QRect(12, 57, 300, 200));
     EXPECT_EQ(attached.parentWidget(), &parent);
     EXPECT_EQ(attached.GetControlId(), 1014);
+    EXPECT_EQ(controls::GetDlgCtrlID(&attached), 1014);
     EXPECT_FALSE(placeholder.isVisible());
-    EXPECT_FALSE(attached.AttachGrid(&placeholder, 1014));
+    EXPECT_FALSE(attached.AttachGridTo(&placeholder)); // once only
 }
 
 TEST_F(Fixture, ClicksDoubleClicksAndRowChanges)
