@@ -979,6 +979,27 @@ void CUGCtrl::GridMouseMove(QMouseEvent* e)
         SetSH_Width(std::max(0, pt.x()));
         return;
     }
+    if (e->buttons() == Qt::NoButton) {
+        // Show where a heading can be dragged.
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        const int th = m_model.GetTopHeadingHeight();
+        if (pt.y() < th) {
+            for (int c = 0; c < GetNumberCols(); ++c)
+                if (std::abs(pt.x() - (ColX(c) + GetColWidth(c))) <= kSizingSlop
+                    && (c < m_model.GetLockedColumns() || c >= m_leftCol) && OnCanSizeCol(c)) {
+                    shape = Qt::SplitHCursor;
+                    break;
+                }
+            if (shape == Qt::ArrowCursor && th - pt.y() <= kSizingSlop && OnCanSizeTopHdg())
+                shape = Qt::SplitVCursor;
+        } else if (m_model.GetSideHeadingWidth() > 0 && std::abs(pt.x() - m_model.GetSideHeadingWidth()) <= kSizingSlop
+                   && OnCanSizeSideHdg()) {
+            shape = Qt::SplitHCursor;
+        }
+        if (m_grid->cursor().shape() != shape)
+            m_grid->setCursor(shape);
+        return;
+    }
     if ((e->buttons() & Qt::LeftButton) && m_pressRow >= 0 && m_model.GetMultiSelectMode()) {
         const int col = HitTestColumn(pt.x());
         const int row = HitTestRow(pt.y());

@@ -15,7 +15,7 @@ CUGGrid::CUGGrid(CUGCtrl* ctrl)
     setObjectName("CUGGrid");
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
+    setMouseTracking(true); // the sizing cursor over heading edges
 }
 
 void CUGGrid::paintEvent(QPaintEvent* e)
