@@ -1,0 +1,181 @@
+// Frame encoding and receiving (decrypt, cut, make packs) against the raw
+// cipher over the same bytes. After the runs the ratio of receive throughput
+// to raw AES-128-ECB throughput is printed per body size.
+#include "common/NetPack.h"
+#include "net/NetData.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const FrameKey kKey = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+const int kBodies[] = {64, 1024, 16384, 65509};
+
+std::unique_ptr<NET_PACK> MakeBody(int length)
+{
+    auto pack = std::make_unique<NET_PACK>();
+    std::vector<unsigned char> body(static_cast<size_t>(length));
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<unsigned char>(i * 13);
+    pack->command = 0x101;
+    pack->objectId = 2;
+    pack->SetData(body.data(), static_cast<unsigned>(body.size()));
+    return pack;
+}
+
+// One prepared read per call, as one readable event delivers it.
+class OneRead : public NetByteSource {
+public:
+    explicit OneRead(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+    void Arm() { left_ = true; }
+    int GetPendingBytes() override { return left_ ? static_cast<int>(bytes_.size()) : 0; }
+    int ReadBytes(unsigned char* out, int len) override
+    {
+        left_ = false;
+        const size_t n = std::min(bytes_.size(), static_cast<size_t>(len));
+        std::memcpy(out, bytes_.data(), n);
+        return static_cast<int>(n);
+    }
+
+private:
+    const std::vector<unsigned char>& bytes_;
+    bool left_ = false;
+};
+
+class CountingSink : public NetReceiveSink {
+public:
+    void OnReceiveEvent(int event, intptr_t a, intptr_t) override
+    {
+        if (event == NetEvent::Packet)
+            bytes += reinterpret_cast<const NET_PACK*>(a)->Length();
+    }
+    size_t bytes = 0;
+};
+
+void BM_Encode(benchmark::State& state)
+{
+    NetData net(kKey);
+    const auto pack = MakeBody(static_cast<int>(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state) {
+        auto frame = net.EncodeFrame(pack.get());
+        size = frame.size();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+void BM_Receive(benchmark::State& state)
+{
+    NetData sender(kKey);
+    const auto wire = sender.EncodeFrame(MakeBody(static_cast<int>(state.range(0))).get());
+    NetData net(kKey);
+    OneRead source(wire);
+    CountingSink sink;
+    for (auto _ : state) {
+        source.Arm();
+        net.Receive(source, sink);
+    }
+    if (sink.bytes != static_cast<size_t>(state.iterations()) * static_cast<size_t>(state.range(0)))
+        state.SkipWithError("packets lost");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(wire.size()));
+}
+
+void BM_RawAes(benchmark::State& state)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(FrameSize(static_cast<int>(state.range(0)))), 0x5A);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kKey.data(), nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    for (auto _ : state) {
+        int n = 0;
+        EVP_DecryptUpdate(ctx, bytes.data(), &n, bytes.data(), static_cast<int>(bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+// What the stand-in for recv costs inside BM_Receive: one copy of the frame.
+void BM_ReadCopy(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(FrameSize(static_cast<int>(state.range(0))));
+    std::vector<unsigned char> from(size, 0x5A);
+    std::vector<unsigned char> to(size);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int body : kBodies)
+        b->Arg(body);
+}
+
+BENCHMARK(BM_Encode)->Apply(Sizes);
+BENCHMARK(BM_Receive)->Apply(Sizes);
+BENCHMARK(BM_RawAes)->Apply(Sizes);
+BENCHMARK(BM_ReadCopy)->Apply(Sizes);
+
+// Keeps each benchmark's throughput (the median when repeated, e.g. with
+// --benchmark_repetitions=5) to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("bytes_per_second");
+            if (it == run.counters.end())
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                rates[name] = it->second.value;
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
+                rates[name] = it->second.value;
+            }
+        }
+    }
+    std::map<std::string, double> rates;
+    std::set<std::string> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Throughputs as seconds per byte add up: receive = read copy + the rest.
+    std::printf("\nreceive throughput / raw AES-128-ECB throughput (goal >= 0.8 from 1 KiB);\n"
+                "second column: the same without the stand-in read's copy of the frame\n");
+    for (int body : kBodies) {
+        const auto rx = reporter.rates.find("BM_Receive/" + std::to_string(body));
+        const auto aes = reporter.rates.find("BM_RawAes/" + std::to_string(body));
+        const auto copy = reporter.rates.find("BM_ReadCopy/" + std::to_string(body));
+        if (rx == reporter.rates.end() || aes == reporter.rates.end() || aes->second <= 0)
+            continue;
+        const double ratio = rx->second / aes->second;
+        if (copy != reporter.rates.end() && copy->second > 0 && 1.0 / rx->second > 1.0 / copy->second)
+            std::printf("  body %6d B: %.2f   %.2f\n", body, ratio,
+                        1.0 / (1.0 / rx->second - 1.0 / copy->second) / aes->second);
+        else
+            std::printf("  body %6d B: %.2f\n", body, ratio);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

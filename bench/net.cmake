@@ -1,0 +1,3 @@
+velmora_bench(net_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/NetBench.cpp
+  LIBS net OpenSSL::Crypto)

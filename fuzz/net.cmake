@@ -1,0 +1,3 @@
+velmora_fuzz(fuzz_net_receive
+  SOURCES ${CMAKE_SOURCE_DIR}/fuzz/fuzz_net_receive.cpp
+  LIBS net)

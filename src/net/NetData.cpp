@@ -1,0 +1,256 @@
+#include "net/NetData.h"
+
+#include "common/NetPack.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
+
+} // namespace
+
+void WritePlainFrame(unsigned char* out, const FrameFields& fields, const unsigned char* body, int bodyLength)
+{
+    const int size = FrameSize(bodyLength);
+    out[0] = fields.flag;
+    out[1] = static_cast<unsigned char>(fields.objectId & 0xFF);
+    out[2] = static_cast<unsigned char>(fields.serviceKind & 0xFF);
+    out[3] = static_cast<unsigned char>(bodyLength & 0xFF);
+    out[4] = static_cast<unsigned char>((bodyLength >> 8) & 0xFF);
+    out[5] = static_cast<unsigned char>(fields.count & 0xFF);
+    out[6] = static_cast<unsigned char>(fields.index & 0xFF);
+    out[7] = static_cast<unsigned char>(fields.command & 0xFF);
+    out[8] = static_cast<unsigned char>((fields.command >> 8) & 0xFF);
+    if (bodyLength > 0)
+        std::memcpy(out + kFrameHeaderSize, body, static_cast<size_t>(bodyLength));
+    std::memset(out + kFrameHeaderSize + bodyLength, 0, static_cast<size_t>(size - kFrameOverhead - bodyLength));
+    out[size - 2] = 0xFF;
+    out[size - 1] = 0xFF;
+}
+
+NetData::NetData() { InitKeys(CurrentFrameKey()); }
+
+NetData::NetData(const FrameKey& key) { InitKeys(key); }
+
+NetData::~NetData() = default;
+
+void NetData::InitKeys(const FrameKey& key)
+{
+    encrypt_.SetKey(AesContext::Encrypt, key.data());
+    decrypt_.SetKey(AesContext::Decrypt, key.data());
+}
+
+std::vector<unsigned char> NetData::EncodeFrame(const NET_PACK* pack) const
+{
+    if (pack == nullptr || pack->Form() != NET_PACK_FORM_RAW || pack->Length() > static_cast<unsigned>(kMaxFrameBody))
+        return {};
+    const int length = static_cast<int>(pack->Length());
+    std::vector<unsigned char> frame(static_cast<size_t>(FrameSize(length)));
+    FrameFields fields;
+    fields.flag = pack->flag;
+    fields.objectId = pack->objectId;
+    fields.serviceKind = pack->serviceKind;
+    fields.command = pack->command;
+    WritePlainFrame(frame.data(), fields, pack->Data(), length);
+    if (!EncryptFrameBytes(frame.data(), frame.size()))
+        return {};
+    return frame;
+}
+
+bool NetData::EncryptFrameBytes(unsigned char* bytes, size_t length) const
+{
+    std::lock_guard lock(encryptMutex_);
+    return encrypt_.Crypt(bytes, bytes, length);
+}
+
+std::unique_ptr<NET_PACK> NetData::MakePack(const unsigned char* frame, int bodyLength)
+{
+    auto pack = std::make_unique<NET_PACK>();
+    pack->flag = frame[0];
+    pack->objectId = static_cast<int8_t>(frame[1]);
+    pack->serviceKind = static_cast<int8_t>(frame[2]);
+    pack->command = frame[7] | (frame[8] << 8);
+    if (bodyLength > 0)
+        pack->SetData(frame + kFrameHeaderSize, static_cast<unsigned>(bodyLength));
+    return pack;
+}
+
+void NetData::ClearFragments()
+{
+    fragmentFlags_.clear();
+    fragmentBytes_.clear();
+}
+
+int NetData::StoreFragment(const unsigned char* frame, int* error)
+{
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    err = 0;
+    const int length = BodyLengthOf(frame);
+    const int count = frame[5];
+    const int index = frame[6];
+    if (length == 0 || length > kMaxFrameBody) {
+        err = 1;
+        return 0;
+    }
+    if (fragmentFlags_.empty() || index == 1) {
+        fragmentFlags_.assign(static_cast<size_t>(count), 0);
+        fragmentBytes_.assign(static_cast<size_t>(count), {});
+    }
+    if (index == 0 || index > count || index > static_cast<int>(fragmentFlags_.size())) {
+        ClearFragments();
+        err = 2;
+        return 0;
+    }
+    const size_t slot = static_cast<size_t>(index - 1);
+    if (fragmentFlags_[slot] != 0) {
+        ClearFragments();
+        err = 1;
+        return 0;
+    }
+    fragmentFlags_[slot] = 1;
+    // Fragment 1 keeps its header: it names the joined packet.
+    const unsigned char* from = (index == 1) ? frame : frame + kFrameHeaderSize;
+    fragmentBytes_[slot].assign(from, frame + kFrameHeaderSize + length);
+    return std::all_of(fragmentFlags_.begin(), fragmentFlags_.end(), [](int f) { return f != 0; }) ? 1 : 0;
+}
+
+std::unique_ptr<NET_PACK> NetData::JoinFragments()
+{
+    size_t total = 0;
+    for (const auto& part : fragmentBytes_)
+        total += part.size();
+    std::vector<unsigned char> joined;
+    joined.reserve(total);
+    for (const auto& part : fragmentBytes_)
+        joined.insert(joined.end(), part.begin(), part.end());
+    ClearFragments();
+    if (total < static_cast<size_t>(kFrameHeaderSize))
+        return nullptr;
+    return MakePack(joined.data(), static_cast<int>(total - kFrameHeaderSize));
+}
+
+void NetData::Consume(int n)
+{
+    if (n <= 0)
+        return;
+    if (n >= receiveLength_) {
+        receiveLength_ = 0;
+    } else {
+        std::memmove(receiveBuffer_.get(), receiveBuffer_.get() + n, static_cast<size_t>(receiveLength_ - n));
+        receiveLength_ -= n;
+    }
+    decryptedCount_ = std::max(0, decryptedCount_ - n);
+}
+
+void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length)
+{
+    // One pack object is refilled for every single-frame packet: the receiver
+    // may use it only during the call in any case, and reusing its buffer
+    // keeps allocation off the receive path. Setting the length to 0 first
+    // skips wiping bytes that the copy overwrites; the pack wipes its whole
+    // buffer when the connection is destroyed.
+    if (!deliveryPack_)
+        deliveryPack_ = std::make_unique<NET_PACK>();
+    NET_PACK& pack = *deliveryPack_;
+    pack.flag = frame[0];
+    pack.objectId = static_cast<int8_t>(frame[1]);
+    pack.serviceKind = static_cast<int8_t>(frame[2]);
+    pack.command = frame[7] | (frame[8] << 8);
+    pack.SetData(nullptr, 0);
+    if (length > 0)
+        pack.SetData(frame + kFrameHeaderSize, static_cast<unsigned>(length));
+    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
+}
+
+void NetData::DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack)
+{
+    // The pack lives only for the call: a receiver that keeps it copies it.
+    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(pack.get()), 0);
+}
+
+bool NetData::CutFrames(NetReceiveSink& sink)
+{
+    // Frames are cut from the decrypted front in place; the consumed bytes are
+    // moved out once at the end rather than after every frame.
+    int front = 0;
+    bool drained = true;
+    while (decryptedCount_ - front >= kFrameOverhead) {
+        const unsigned char* frame = receiveBuffer_.get() + front;
+        const int length = BodyLengthOf(frame);
+        const int count = frame[5];
+        const int index = frame[6];
+        const int size = FrameSize(length);
+        if (size > decryptedCount_ - front) {
+            drained = false; // the rest of this frame is still to come
+            break;
+        }
+        if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF) {
+            // Lost framing: nothing behind this point can be trusted.
+            const int dropped = receiveLength_ - front;
+            ClearFragments();
+            receiveLength_ = 0;
+            decryptedCount_ = 0;
+            sink.OnReceiveEvent(NetEvent::FrameError, 0, dropped);
+            return false;
+        }
+        if (count == 1) {
+            DeliverFrame(sink, frame, length);
+        } else if (count >= 2) {
+            int error = 0;
+            if (StoreFragment(frame, &error) == 1) {
+                if (auto pack = JoinFragments())
+                    DeliverPack(sink, std::move(pack));
+            }
+            if (error != 0)
+                sink.OnReceiveEvent(NetEvent::FragmentError, count * 65536 + index, error);
+        }
+        // A fragment count of 0 names no packet: the frame is dropped.
+        front += size;
+    }
+    Consume(front);
+    return drained;
+}
+
+void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
+{
+    for (;;) {
+        int pending = source.GetPendingBytes();
+        if (pending <= 0)
+            return;
+        // Looked at before each read, so the buffer may pass the limit by one read.
+        if (receiveLength_ > receiveLimit_) {
+            const int dropped = receiveLength_;
+            sink.OnReceiveEvent(NetEvent::BufferOverflow, 0, dropped);
+            Consume(receiveLength_);
+            return;
+        }
+        pending = std::min(pending, INT_MAX - receiveLength_);
+        if (receiveCapacity_ - receiveLength_ < pending) {
+            const int capacity = receiveLength_ + pending;
+            auto grown = std::make_unique<unsigned char[]>(static_cast<size_t>(capacity));
+            if (receiveLength_ > 0)
+                std::memcpy(grown.get(), receiveBuffer_.get(), static_cast<size_t>(receiveLength_));
+            receiveBuffer_ = std::move(grown);
+            receiveCapacity_ = capacity;
+        }
+        const int got = source.ReadBytes(receiveBuffer_.get() + receiveLength_, pending);
+        if (got <= 0) {
+            sink.OnReceiveEvent(NetEvent::ReceiveFailed, 0, got);
+            return;
+        }
+        receiveLength_ += std::min(got, pending);
+        const int fresh = (receiveLength_ - decryptedCount_) & ~15;
+        if (fresh == 0)
+            return;
+        unsigned char* bytes = receiveBuffer_.get() + decryptedCount_;
+        decrypt_.Crypt(bytes, bytes, static_cast<size_t>(fresh));
+        decryptedCount_ += fresh;
+        sink.OnReceiveEvent(NetEvent::RawData, reinterpret_cast<intptr_t>(bytes), fresh);
+        if (!CutFrames(sink))
+            return;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A TCP stream socket. Connecting is non-blocking with a time limit and can be
+// interrupted by a stop flag; sending writes a whole buffer or fails.
+#include "net/SockObject.h"
+
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+
+class TcpClient : public SockObject {
+public:
+    TcpClient() : SockObject(SockMask::Read | SockMask::Write | SockMask::Close) {}
+    int GetKind() const override { return 1; }
+
+    // 1 connected, 0 failed (error recorded: ETIMEDOUT for the time limit,
+    // ECANCELED when *stop became true). localAddress may be null.
+    int ConnectTo(const sockaddr_in& remote, const sockaddr_in* local, int timeoutMs, const std::atomic<bool>* stop);
+    int Connect(const char* address, uint16_t port, const char* localAddress, uint16_t localPort, int timeoutMs,
+                const std::atomic<bool>* stop);
+    // Resolves host (IPv4) and tries each address in turn; no error is
+    // recorded when the name does not resolve.
+    int ConnectHost(const char* host, uint16_t port, const char* localAddress, uint16_t localPort, int timeoutMs,
+                    const std::atomic<bool>* stop);
+
+    // Takes an accepted, connected socket.
+    void Adopt(int fd);
+
+    // Writes all length bytes, waiting for room up to timeoutMs in total.
+    // Sends on one socket are serialised. False on any failure (error
+    // recorded); a send that fails part-way shuts the connection down, since
+    // the peer could no longer find the frame boundaries.
+    bool SendAll(const unsigned char* bytes, size_t length, int timeoutMs);
+
+private:
+    std::mutex sendMutex_;
+};

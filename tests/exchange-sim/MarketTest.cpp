@@ -1,0 +1,102 @@
+// The generated market: the same seed gives the same market, and what the
+// answers say about a day agrees with itself (limits, previous close, moves).
+#include "Market.h"
+
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using namespace exsim;
+
+const time_t kNoon = LocalTime(20261221, 120000); // a Monday, mid-session
+
+TEST(Market, SameSeedSameMarketOtherSeedOtherPrices)
+{
+    MarketOptions a;
+    a.seed = 7;
+    Market m1(a, kNoon), m2(a, kNoon);
+    a.seed = 8;
+    Market other(a, kNoon);
+    ASSERT_EQ(m1.Count(), 50);
+    int differing = 0;
+    for (int i = 0; i < m1.Count(); ++i) {
+        EXPECT_EQ(m1.Commodity(i).code, m2.Commodity(i).code);
+        EXPECT_EQ(m1.Commodity(i).nameGbk, m2.Commodity(i).nameGbk);
+        EXPECT_EQ(m1.Quote(i).cur, m2.Quote(i).cur);
+        EXPECT_EQ(m1.DayBar(i, 20230104).close, m2.DayBar(i, 20230104).close);
+        differing += m1.DayBar(i, 20230104).close != other.DayBar(i, 20230104).close;
+        // GBK names survive the round trip through UTF-8.
+        EXPECT_EQ(platform::Utf8ToGbk(platform::GbkToUtf8(m1.Commodity(i).nameGbk)), m1.Commodity(i).nameGbk);
+        EXPECT_EQ(m1.Find(m1.Commodity(i).code), i);
+    }
+    EXPECT_GT(differing, 40);
+    EXPECT_EQ(m1.Find("999999"), -1);
+    EXPECT_EQ(m1.Find("80001"), -1);
+}
+
+TEST(Market, BarsChainTheirCloseIntoTheNextDaysLimits)
+{
+    MarketOptions o;
+    o.commodities = 5;
+    Market m(o, kNoon);
+    const Calendar& cal = m.GetCalendar();
+    for (int i = 0; i < m.Count(); ++i) {
+        const auto bars = m.YearBars(i, 2025, 0);
+        ASSERT_EQ(bars.size(), cal.TradingDays(2025).size());
+        for (size_t k = 1; k < bars.size(); ++k) {
+            const BarItem& b = bars[k];
+            const float prev = bars[k - 1].close;
+            ASSERT_FLOAT_EQ(b.maxRise, std::round(prev * 1.1 * 100) / 100);
+            ASSERT_FLOAT_EQ(b.maxFall, std::round(prev * 0.9 * 100) / 100);
+            ASSERT_LE(b.low, std::min(b.open, b.close));
+            ASSERT_GE(b.high, std::max(b.open, b.close));
+            ASSERT_GE(b.low, b.maxFall);
+            ASSERT_LE(b.high, b.maxRise);
+            ASSERT_GT(b.volume, 0);
+        }
+        // Today's base prices continue from the last completed bar.
+        const auto today = m.YearBars(i, 2026, 0);
+        ASSERT_FALSE(today.empty());
+        EXPECT_EQ(m.BasePrices(i).lastClose, today.back().close);
+        EXPECT_LT(today.back().day, static_cast<uint32_t>(LocalTime(20261221, 0)));
+    }
+}
+
+TEST(Market, MovesStayInsideTheLimitsAndFeedTicksAndDeals)
+{
+    MarketOptions o;
+    o.commodities = 4;
+    Market m(o, kNoon);
+    const auto before = m.DealsFrom(1, 0).size();
+    EXPECT_GT(before, 100u); // the morning's minute ticks up to noon
+    const QuoteItem q0 = m.Quote(1);
+    m.Move(4000, kNoon + 5);
+    const QuoteItem q = m.Quote(1);
+    const BasePriceItem base = m.BasePrices(1);
+    EXPECT_GT(q.volume, q0.volume);
+    EXPECT_GE(q.low, base.maxFall);
+    EXPECT_LE(q.high, base.maxRise);
+    EXPECT_GE(q.cur, q.low);
+    EXPECT_LE(q.cur, q.high);
+    EXPECT_LT(q.buyPrice[0], q.sellPrice[0]);
+    EXPECT_EQ(m.DealsFrom(1, static_cast<uint32_t>(kNoon + 5)).size(), 1000u);
+    EXPECT_EQ(m.TicksFrom(1, static_cast<uint32_t>(kNoon + 5)).size(), 1000u);
+}
+
+TEST(Market, LargeMarketForLoadTests)
+{
+    MarketOptions o;
+    o.commodities = 10000;
+    Market m(o, kNoon);
+    EXPECT_EQ(m.Count(), 10000);
+    EXPECT_EQ(m.Commodity(9999).code, "810000");
+    std::set<std::string> names;
+    for (int i = 0; i < m.Count(); ++i)
+        names.insert(m.Commodity(i).nameGbk);
+    EXPECT_EQ(names.size(), 10000u);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace exsim {
+namespace {
+
+bool ToInt(const std::string& text, long long lo, long long hi, long long* out)
+{
+    long long v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+const char* CommandLineHelp()
+{
+    return "usage: exchange-sim [flags]\n"
+           "  --quote-port N        quote server port on 127.0.0.1 (0: any free port; default 0)\n"
+           "  --trade-port N        trade server port on 127.0.0.1 (0: any free port; default 0)\n"
+           "  --seed N              seed of the market (default 1)\n"
+           "  --commodities N       commodities in the market, 1..10000 (default 50)\n"
+           "  --moves-per-second X  quote moves per second over the market (default 3 per commodity; 0 freezes)\n"
+           "  --account A:P[:R[:NAME]]  a trading account with password, client_rights and name (repeatable)\n"
+           "  --accounts FILE       accounts, one A:P[:R[:NAME]] a line\n"
+           "  --settings FILE       client.ini whose frame_key to use (default: client.ini beside this program)\n"
+           "  --delay-ms N          every answer leaves N ms late\n"
+           "  --split-writes N      write at most N bytes at a time\n"
+           "  --fragment-size N     bodies above N bytes go as fragment sets (default 65509)\n"
+           "  --refuse-hello MODE   zero | error | bourse | silent\n"
+           "  --refuse-login        refuse every trade login\n"
+           "  --quiet               no log lines\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out, std::string* error)
+{
+    bool accountsGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string* v) {
+            if (i + 1 >= args.size()) {
+                *error = flag + " needs a value";
+                return false;
+            }
+            *v = args[++i];
+            return true;
+        };
+        auto number = [&](long long lo, long long hi, long long* v) {
+            std::string text;
+            if (!value(&text))
+                return false;
+            if (!ToInt(text, lo, hi, v)) {
+                *error = flag + ": expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        std::string text;
+        if (flag == "--help" || flag == "-h") {
+            out->help = true;
+        } else if (flag == "--quiet") {
+            out->quiet = true;
+        } else if (flag == "--refuse-login") {
+            out->refuseLogin = true;
+        } else if (flag == "--quote-port") {
+            if (!number(0, 65535, &n))
+                return false;
+            out->sim.quotePort = static_cast<uint16_t>(n);
+        } else if (flag == "--trade-port") {
+            if (!number(0, 65535, &n))
+                return false;
+            out->sim.tradePort = static_cast<uint16_t>(n);
+        } else if (flag == "--seed") {
+            if (!number(0, INT64_MAX, &n))
+                return false;
+            out->sim.market.seed = static_cast<uint64_t>(n);
+        } else if (flag == "--commodities") {
+            if (!number(1, 10000, &n))
+                return false;
+            out->sim.market.commodities = static_cast<int>(n);
+        } else if (flag == "--moves-per-second") {
+            if (!value(&text))
+                return false;
+            double v = -1;
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0 || v > 1e6) {
+                *error = flag + ": expected a number from 0 to 1000000";
+                return false;
+            }
+            out->sim.quoteMovesPerSecond = v;
+        } else if (flag == "--account") {
+            if (!value(&text))
+                return false;
+            auto a = ParseAccountEntry(text);
+            if (!a) {
+                *error = "--account: expected account:password[:rights[:name]]";
+                return false;
+            }
+            if (!accountsGiven)
+                out->sim.accounts.clear();
+            accountsGiven = true;
+            out->sim.accounts.push_back(std::move(*a));
+        } else if (flag == "--accounts") {
+            if (!value(&text))
+                return false;
+            auto list = LoadAccountFile(text, error);
+            if (!list)
+                return false;
+            if (!accountsGiven)
+                out->sim.accounts.clear();
+            accountsGiven = true;
+            out->sim.accounts.insert(out->sim.accounts.end(), list->begin(), list->end());
+        } else if (flag == "--settings") {
+            if (!value(&out->settingsFile))
+                return false;
+        } else if (flag == "--delay-ms") {
+            if (!number(0, 600000, &n))
+                return false;
+            out->answerDelayMs = static_cast<int>(n);
+        } else if (flag == "--split-writes") {
+            if (!number(0, 1 << 20, &n))
+                return false;
+            out->splitWrites = static_cast<int>(n);
+        } else if (flag == "--fragment-size") {
+            if (!number(1, 65509, &n))
+                return false;
+            out->fragmentSize = static_cast<int>(n);
+        } else if (flag == "--refuse-hello") {
+            if (!value(&text))
+                return false;
+            out->refuseHello = true;
+            if (text == "zero")
+                out->helloMode = HelloMode::RefuseZero;
+            else if (text == "error")
+                out->helloMode = HelloMode::RefuseError;
+            else if (text == "bourse")
+                out->helloMode = HelloMode::WrongBourse;
+            else if (text == "silent")
+                out->helloMode = HelloMode::Silent;
+            else {
+                *error = "--refuse-hello: expected zero, error, bourse or silent";
+                return false;
+            }
+        } else {
+            *error = "unknown flag " + flag;
+            return false;
+        }
+    }
+    out->demoAccounts = !accountsGiven;
+    return true;
+}
+
+} // namespace exsim

@@ -1,0 +1,28 @@
+#pragma once
+// The program's flags, read into the embedding options.
+#include "ExchangeSim.h"
+
+#include <string>
+#include <vector>
+
+namespace exsim {
+
+struct ProgramOptions {
+    SimOptions sim;
+    bool quiet = false;
+    bool help = false;
+    bool demoAccounts = true; // no account given: the demo accounts
+    std::string settingsFile; // client.ini to take frame_key from; empty: beside this program
+    int answerDelayMs = 0;
+    int splitWrites = 0;
+    int fragmentSize = 0;
+    bool refuseHello = false;
+    HelloMode helloMode = HelloMode::Accept;
+    bool refuseLogin = false;
+};
+
+// False with *error on a bad flag or value.
+bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out, std::string* error);
+const char* CommandLineHelp();
+
+} // namespace exsim

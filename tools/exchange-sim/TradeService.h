@@ -1,0 +1,56 @@
+#pragma once
+// The trade server's functions: the trade login (200) and the user agreement
+// (234); every other trading function answers an error record for now.
+#include "Accounts.h"
+#include "SimPacket.h"
+#include "TradeText.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace exsim {
+
+// Whether a server function number is one the client maps for an answer object id.
+using FunctionKnown = std::function<bool(int objectId, int function)>;
+
+inline constexpr int kErrUnknownAccount = -51;
+inline constexpr int kErrWrongPassword = -52;
+inline constexpr int kErrLoginRefused = -60;
+inline constexpr int kErrNotSupported = -1;
+inline constexpr int kErrUnknownFunction = -2;
+inline constexpr int kErrBadRequest = -3;
+inline constexpr const char* kNotSupportedText = "not supported yet";
+
+class TradeService {
+public:
+    TradeService(std::vector<Account> accounts, std::function<time_t()> clock, FunctionKnown known);
+
+    // The answer to one text request (service kind 6 or 18) whose command is
+    // the function number. *note gets a summary for the log (never a password).
+    Packet Answer(uint16_t function, uint8_t kind, std::string_view body, std::string* note);
+
+    // Every later login is refused with this error (errorNo 0 lifts it).
+    void RefuseLogins(int errorNo, const std::string& infoGbk);
+
+private:
+    std::string Login(const TextFields& f, std::string* note);
+    std::string Agreement(const TextFields& f, std::string* note);
+    Account* Lookup(const std::string& account);
+
+    std::function<time_t()> clock_;
+    FunctionKnown known_;
+    std::mutex mutex_;
+    std::vector<Account> accounts_;
+    std::map<std::string, time_t> lastLogin_;
+    int refuseErrorNo_ = 0;
+    std::string refuseInfo_;
+    time_t started_;
+};
+
+} // namespace exsim

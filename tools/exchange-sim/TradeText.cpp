@@ -1,0 +1,54 @@
+#include "TradeText.h"
+
+namespace exsim {
+
+bool ParseTradeText(std::string_view body, TextFields* fields)
+{
+    fields->clear();
+    size_t pos = 0;
+    while (pos < body.size()) {
+        size_t end = body.find("\a\a", pos);
+        if (end == std::string_view::npos)
+            end = body.size();
+        const std::string_view field = body.substr(pos, end - pos);
+        pos = end + 2;
+        if (field.empty())
+            continue;
+        const size_t eq = field.find('=');
+        if (eq == std::string_view::npos)
+            return false;
+        fields->emplace_back(std::string(field.substr(0, eq)), std::string(field.substr(eq + 1)));
+    }
+    return true;
+}
+
+const std::string* FindField(const TextFields& fields, std::string_view key)
+{
+    for (const auto& f : fields)
+        if (f.first == key)
+            return &f.second;
+    return nullptr;
+}
+
+void TradeAnswerWriter::Field(std::string_view key, std::string_view value)
+{
+    out_.append(key);
+    out_.push_back('=');
+    // Values never contain the separator: the client would split there.
+    for (char c : value)
+        out_.push_back(c == '\a' ? ' ' : c);
+    out_.append("\a\a");
+}
+
+void TradeAnswerWriter::EndRow() { Field("havelast", "1"); }
+
+std::string TradeErrorAnswer(int errorNo, std::string_view errorInfoGbk)
+{
+    TradeAnswerWriter w;
+    w.Field("error_no", std::to_string(errorNo));
+    w.Field("error_info", errorInfoGbk);
+    w.EndRow();
+    return w.Take();
+}
+
+} // namespace exsim

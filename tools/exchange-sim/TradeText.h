@@ -1,0 +1,34 @@
+#pragma once
+// The trading text bodies: key=value fields, each followed by two BEL bytes.
+// Requests are read into ordered pairs (keys matched byte for byte, trailing
+// blanks included; the first of duplicate keys wins); answers are written as
+// rows that each end with the key "havelast".
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace exsim {
+
+using TextFields = std::vector<std::pair<std::string, std::string>>;
+
+// False when a field has no "=" (a malformed body); pairs in body order.
+bool ParseTradeText(std::string_view body, TextFields* fields);
+// The value of the first field named key, or nullptr.
+const std::string* FindField(const TextFields& fields, std::string_view key);
+
+class TradeAnswerWriter {
+public:
+    void Field(std::string_view key, std::string_view value);
+    // Ends the current row with the havelast field.
+    void EndRow();
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+// One-row answer carrying only error_no and error_info.
+std::string TradeErrorAnswer(int errorNo, std::string_view errorInfoGbk);
+
+} // namespace exsim
