@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds, starts the test exchange on
-# loopback and the client pointed at it. Everything runs in a fresh demo
-# directory under build/demo; nothing is written beside the sources.
+# loopback (quote, trade and bank authentication services) and the client
+# pointed at it. Everything runs in a fresh demo directory under build/demo;
+# nothing is written beside the sources. Extra arguments go to the exchange.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,16 +12,13 @@ cmake --build --preset default -j "$(nproc)"
 
 bin=build/default
 sim="$bin/tools/exchange-sim/exchange-sim"
-client="$bin/src/app/velmora"
+demo=build/demo
 
-if [ ! -x "$sim" ]; then
-  echo "Nothing runnable yet: the test exchange (tools/exchange-sim) has not been built." >&2
-  exit 1
-fi
+rm -rf "$demo"
+mkdir -p "$demo"
+bash scripts/make-demo-certs.sh "$demo" >/dev/null
 
-if [ ! -x "$client" ]; then
-  echo "The client program is not built yet; starting the test exchange alone (Ctrl+C stops it)."
-  exec "$sim" "$@"
-fi
-
-exec bash scripts/demo.sh "$sim" "$client" "$@"
+# The client's main window is not part of the build yet, so the demo is the
+# test exchange on its own; its first lines give the ports and demo accounts.
+echo "The client program is not part of the build yet: starting the test exchange alone (Ctrl+C stops it)."
+exec "$sim" --bank-certs "$demo" "$@"

@@ -23,8 +23,9 @@ trap 'rm -rf "$work"' EXIT
 
 key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
 
-key ca.key
-openssl req -x509 -new -key ca.key -sha256 -days 365 -subj "/O=Velmora demo/CN=Velmora demo CA" \
+# The CA key lives only in the scratch folder, removed on any exit.
+key "$work/ca.key"
+openssl req -x509 -new -key "$work/ca.key" -sha256 -days 365 -subj "/O=Velmora demo/CN=Velmora demo CA" \
   -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
   -out ca.crt 2>/dev/null
 
@@ -32,7 +33,7 @@ leaf() { # name common-name extensions
   key "$1.key"
   openssl req -new -key "$1.key" -subj "/O=Velmora demo/CN=$2" -out "$work/$1.csr" 2>/dev/null
   printf '%s\n' "$3" > "$work/$1.ext"
-  openssl x509 -req -in "$work/$1.csr" -CA ca.crt -CAkey ca.key -CAcreateserial -CAserial "$work/ca.srl" \
+  openssl x509 -req -in "$work/$1.csr" -CA ca.crt -CAkey "$work/ca.key" -CAcreateserial -CAserial "$work/ca.srl" \
     -sha256 -days 365 -extfile "$work/$1.ext" -out "$1.crt" 2>/dev/null
 }
 
@@ -45,8 +46,6 @@ keyUsage=critical,digitalSignature"
 leaf bank "Velmora demo bank" "basicConstraints=CA:FALSE
 keyUsage=critical,digitalSignature"
 
-# The CA key is not needed once the set is signed.
-rm -f ca.key
 chmod 644 ./*.crt
 
 cat > banksafecfg.ini <<INI

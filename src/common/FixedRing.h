@@ -46,13 +46,22 @@ public:
         return item;
     }
 
+    // Releases the slots (not the objects still in them: the owner deletes
+    // those first). Only while neither thread uses the ring; every later push
+    // fails and every pop finds it empty.
+    void Free()
+    {
+        capacity_ = 0;
+        items_.reset();
+    }
+
     bool Empty() const { return read_.load(std::memory_order_acquire) == write_.load(std::memory_order_acquire); }
     int Capacity() const { return capacity_; }
     int ReadIndex() const { return read_.load(std::memory_order_acquire); }
     int WriteIndex() const { return write_.load(std::memory_order_acquire); }
 
 private:
-    const int capacity_;
+    int capacity_;
     std::unique_ptr<std::atomic<T*>[]> items_;
     std::atomic<int> read_{0};
     std::atomic<int> write_{0};

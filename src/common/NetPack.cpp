@@ -4,6 +4,7 @@
 #include "platform/SecureWipe.h"
 
 #include <cstring>
+#include <vector>
 
 NET_PACK::~NET_PACK() { FreeBuffer(); }
 
@@ -38,6 +39,16 @@ void NET_PACK::SetData(const void* bytes, unsigned len)
 {
     if (len == 0 || bytes == nullptr) {
         length_ = 0;
+        return;
+    }
+    // The source may lie inside our own buffer: take a copy before anything
+    // is wiped or freed.
+    const unsigned char* own = data_.get();
+    const auto* src = static_cast<const unsigned char*>(bytes);
+    if (own && src >= own && src < own + capacity_) {
+        std::vector<unsigned char> copy(src, src + len);
+        SetData(copy.data(), len);
+        platform::SecureWipe(copy.data(), copy.size());
         return;
     }
     if (len >= capacity_) {
@@ -101,29 +112,50 @@ void NET_PACK_PARSE::Alloc(unsigned n)
     values_.resize(n);
 }
 
+namespace {
+
+// Replaces target by a copy of text, which may point into target itself:
+// copy first, then wipe what is replaced.
+void ReplaceWiped(std::string& target, const char* text)
+{
+    std::string copy(text);
+    target.swap(copy);
+    platform::SecureWipe(copy);
+}
+
+} // namespace
+
 void NET_PACK_PARSE::SetFields(unsigned n, const char* const* names, const char* const* values)
 {
-    Alloc(n);
+    // The arrays may point at this pack's own strings: copy them out first.
+    std::vector<std::string> newNames(n), newValues(n);
     for (unsigned i = 0; i < n; ++i) {
-        SetName(i, names ? names[i] : nullptr);
-        SetValue(i, values ? values[i] : nullptr);
+        if (names && names[i])
+            newNames[i] = names[i];
+        if (values && values[i])
+            newValues[i] = values[i];
     }
+    Clear();
+    names_.swap(newNames);
+    values_.swap(newValues);
+    for (auto& s : newNames)
+        platform::SecureWipe(s);
+    for (auto& s : newValues)
+        platform::SecureWipe(s);
 }
 
 void NET_PACK_PARSE::SetName(unsigned i, const char* name)
 {
     if (i >= Count() || name == nullptr)
         return;
-    platform::SecureWipe(names_[i]);
-    names_[i] = name;
+    ReplaceWiped(names_[i], name);
 }
 
 void NET_PACK_PARSE::SetValue(unsigned i, const char* value)
 {
     if (i >= Count() || value == nullptr)
         return;
-    platform::SecureWipe(values_[i]);
-    values_[i] = value;
+    ReplaceWiped(values_[i], value);
 }
 
 namespace {
@@ -133,6 +165,8 @@ namespace {
 // and wipe the old elements first.
 void AppendWiped(std::vector<std::string>& strings, const char* text, size_t n)
 {
+    // text may be one of strings' own elements: copy it before growing.
+    std::string item(text, n);
     if (strings.size() == strings.capacity()) {
         std::vector<std::string> grown;
         grown.reserve(strings.empty() ? 8 : strings.size() * 2);
@@ -141,8 +175,11 @@ void AppendWiped(std::vector<std::string>& strings, const char* text, size_t n)
             platform::SecureWipe(old);
         }
         strings.swap(grown);
+        for (std::string& old : grown)
+            platform::SecureWipe(old);
     }
-    strings.emplace_back(text, n);
+    strings.push_back(std::move(item));
+    platform::SecureWipe(item);
 }
 
 } // namespace

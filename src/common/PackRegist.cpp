@@ -1,8 +1,15 @@
 #include "common/PackRegist.h"
 
+#include <cassert>
 #include <system_error>
 
-IPackRegist::~IPackRegist() { StopWorker(); }
+IPackRegist::~IPackRegist()
+{
+    // A worker still running here would call Process or IdleTick on a
+    // half-destroyed object: derived receivers stop it in their destructor.
+    assert(!HasWorker() && "a receiver's worker must be stopped by its own destructor");
+    StopWorker();
+}
 
 void IPackRegist::Push(const INTER_PACK* message)
 {
@@ -68,14 +75,15 @@ bool IPackRegist::StartWorker(unsigned period)
     std::lock_guard guard(workerLock_);
     if (worker_)
         return false;
-    stop_.store(false);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     auto event = std::make_shared<platform::AutoResetEvent>();
     try {
-        worker_ = std::make_unique<platform::StartGatedThread>([this, event] { WorkerThreadProc(event); });
+        worker_ = std::make_unique<platform::StartGatedThread>([this, event, stop] { WorkerThreadProc(event, stop); });
     } catch (const std::system_error&) {
         return false;
     }
     period_ = period;
+    stop_ = stop;
     {
         platform::LockGuard queueGuard(queueLock_);
         event_ = event;
@@ -93,10 +101,11 @@ void IPackRegist::StopWorker()
         if (!worker_)
             return;
         worker = std::move(worker_);
+        stop_->store(true);
+        stop_.reset();
         platform::LockGuard queueGuard(queueLock_);
         event = std::move(event_);
     }
-    stop_.store(true);
     if (event)
         event->Set();
     worker->Join();
@@ -108,11 +117,12 @@ bool IPackRegist::HasWorker() const
     return worker_ != nullptr;
 }
 
-void IPackRegist::WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> event)
+void IPackRegist::WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> event,
+                                   std::shared_ptr<std::atomic<bool>> stop)
 {
-    while (!stop_.load()) {
+    while (!stop->load()) {
         IdleTick();
-        if (event->Wait(period_) && !stop_.load())
+        if (event->Wait(period_) && !stop->load())
             Drain([this](INTER_PACK& message) { Process(message); });
     }
 }

@@ -73,7 +73,10 @@ protected:
     platform::Lock& QueueLock() const { return queueLock_; }
 
 private:
-    void WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> event);
+    // Each worker has its own stop flag, so a worker started right after a
+    // stop is never ended by the earlier stop request.
+    void WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> event,
+                          std::shared_ptr<std::atomic<bool>> stop);
 
     mutable platform::Lock queueLock_;
     std::deque<std::unique_ptr<INTER_PACK>> queue_;        // guarded by queueLock_
@@ -82,7 +85,7 @@ private:
 
     mutable std::mutex workerLock_; // start and stop of the worker
     std::unique_ptr<platform::StartGatedThread> worker_;
-    std::atomic<bool> stop_{false};
+    std::shared_ptr<std::atomic<bool>> stop_; // guarded by workerLock_
     unsigned period_ = 0;
 
     mutable std::mutex postLock_;

@@ -39,7 +39,6 @@ public:
     const char* Password() const { return password_.Get(); }
     const char* FundAccount() const { return fundAccount_.Get(); }
 
-protected:
     // Takes account_content, password and fund_account from the login data.
     void CaptureLoginData();
 

@@ -214,7 +214,8 @@ struct CodeKey {
     char code[12] = {};
 
     std::string Text() const { return ReadFixedText(code); }
-    friend bool operator==(const CodeKey& a, const CodeKey& b) { return std::memcmp(a.code, b.code, sizeof a.code) == 0; }
+    // Equal exactly when the ordering says so: bytes after the terminator never count.
+    friend bool operator==(const CodeKey& a, const CodeKey& b) { return std::strncmp(a.code, b.code, sizeof a.code) == 0; }
     friend std::strong_ordering operator<=>(const CodeKey& a, const CodeKey& b)
     {
         const int c = std::strncmp(a.code, b.code, sizeof a.code);

@@ -35,7 +35,6 @@ bool HttpModule::Init(const std::string& libraryPath, const HttpOptions& options
         return false;
     auto fn = std::make_unique<Exports>();
     const bool complete = library_.Resolve("DLL_Init", &fn->init, &loadError_)
-        && library_.Resolve("DLL_SetOption", &fn->setOption, &loadError_)
         && library_.Resolve("DLL_Post", &fn->post, &loadError_)
         && library_.Resolve("DLL_GetResponseHeader", &fn->getHeader, &loadError_)
         && library_.Resolve("DLL_GetResponseContent", &fn->getContent, &loadError_)
@@ -44,6 +43,10 @@ bool HttpModule::Init(const std::string& libraryPath, const HttpOptions& options
         library_.Unload();
         return false;
     }
+    // Optional: a library without it keeps its own CA store and time-outs.
+    std::string ignored;
+    if (!library_.Resolve("DLL_SetOption", &fn->setOption, &ignored))
+        fn->setOption = nullptr;
     fn_ = std::move(fn);
     if (fn_->init() == 0) {
         loadError_ = "the HTTP library did not start";
@@ -52,9 +55,10 @@ bool HttpModule::Init(const std::string& libraryPath, const HttpOptions& options
     initialised_ = true;
     const std::string connect = std::to_string(options.connectTimeoutMs);
     const std::string total = std::to_string(options.totalTimeoutMs);
-    if (fn_->setOption("cafile", options.caFile.c_str()) != 0
+    if (fn_->setOption
+        && (fn_->setOption("cafile", options.caFile.c_str()) != 0
         || fn_->setOption("connect_timeout_ms", connect.c_str()) != 0
-        || fn_->setOption("timeout_ms", total.c_str()) != 0) {
+        || fn_->setOption("timeout_ms", total.c_str()) != 0)) {
         loadError_ = "the HTTP library refused its settings";
         return false;
     }

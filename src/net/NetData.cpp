@@ -10,6 +10,23 @@ namespace {
 
 int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
 
+// Copies in pieces below the size at which the C library switches to a
+// string-move instruction: that instruction runs many times slower on some
+// processors when source and destination lie a few bytes apart modulo 4 KiB,
+// which is exactly how a body lands 9 bytes into a frame.
+void CopyBody(unsigned char* to, const unsigned char* from, size_t n)
+{
+    constexpr size_t kPiece = 1024;
+    while (n >= kPiece) {
+        std::memcpy(to, from, kPiece);
+        to += kPiece;
+        from += kPiece;
+        n -= kPiece;
+    }
+    if (n > 0)
+        std::memcpy(to, from, n);
+}
+
 } // namespace
 
 void WritePlainFrame(unsigned char* out, const FrameFields& fields, const unsigned char* body, int bodyLength)
@@ -25,7 +42,7 @@ void WritePlainFrame(unsigned char* out, const FrameFields& fields, const unsign
     out[7] = static_cast<unsigned char>(fields.command & 0xFF);
     out[8] = static_cast<unsigned char>((fields.command >> 8) & 0xFF);
     if (bodyLength > 0)
-        std::memcpy(out + kFrameHeaderSize, body, static_cast<size_t>(bodyLength));
+        CopyBody(out + kFrameHeaderSize, body, static_cast<size_t>(bodyLength));
     std::memset(out + kFrameHeaderSize + bodyLength, 0, static_cast<size_t>(size - kFrameOverhead - bodyLength));
     out[size - 2] = 0xFF;
     out[size - 1] = 0xFF;

@@ -1,4 +1,6 @@
 #pragma once
+// A socket event thread: the socket loop, with its events turned into
+// NetCallback events (readable sockets are read and deframed here).
 #include "net/INetThread.h"
 #include "net/SockThread.h"
 

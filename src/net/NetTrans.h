@@ -1,4 +1,6 @@
 #pragma once
+// The TCP connection: a socket, its receive state and the frame cipher. The
+// socket event thread fills the receive state; any thread may send.
 #include "net/INetTrans.h"
 #include "net/NetData.h"
 #include "net/TcpClient.h"

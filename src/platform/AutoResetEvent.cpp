@@ -4,10 +4,10 @@ namespace platform {
 
 void AutoResetEvent::Set()
 {
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
+    // Notify under the lock: a waiter may destroy the event as soon as it
+    // wakes, so Set must not touch it after the waiter can run.
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
     cv_.notify_one();
 }
 

@@ -135,7 +135,7 @@ TEST(NetPack, LookupsAreExactAndBounded)
     EXPECT_EQ(p.GetInt64("big", &big), 1);
     EXPECT_EQ(big, 9999999999999LL);
     EXPECT_EQ(p.GetInt("big", &i), 1);
-    EXPECT_EQ(i, 2147483647); // saturates like the original atoi
+    EXPECT_EQ(i, 2147483647); // saturates to INT_MAX
 }
 
 TEST(NetPack, SettersRefuseNullAndOutOfRange)
@@ -158,4 +158,28 @@ TEST(NetPack, SettersRefuseNullAndOutOfRange)
     p.SetFields(2, names, values);
     EXPECT_EQ(p.Name(1), "");
     EXPECT_EQ(p.Value(1), "2");
+}
+
+TEST(NetPack, SettersAcceptTheirOwnStoredText)
+{
+    // Each setter must copy its source before wiping or freeing what it replaces.
+    NET_PACK raw;
+    raw.SetData("abcdef", 6);
+    raw.SetData(raw.Data() + 2, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.Data()), raw.Length()), "cdef");
+
+    NET_PACK_PARSE p;
+    for (int i = 0; i < 8; ++i)
+        p.AddField(("name" + std::to_string(i)).c_str(), ("value" + std::to_string(i)).c_str());
+    p.AddField(p.Name(0).c_str(), p.Value(0).c_str()); // grows the arrays
+    EXPECT_EQ(p.Name(8), "name0");
+    EXPECT_EQ(p.Value(8), "value0");
+    p.SetValue(1, p.Value(1).c_str());
+    EXPECT_EQ(p.Value(1), "value1");
+    const char* names[] = {p.Name(2).c_str(), p.Name(3).c_str()};
+    const char* values[] = {p.Value(2).c_str(), p.Value(3).c_str()};
+    p.SetFields(2, names, values);
+    ASSERT_EQ(p.Count(), 2u);
+    EXPECT_EQ(p.Name(0), "name2");
+    EXPECT_EQ(p.Value(1), "value3");
 }

@@ -45,6 +45,10 @@ TEST(FixedRing, RefusesNullAndRingsWithoutSlots)
     FixedRing<int> ring(4);
     EXPECT_FALSE(ring.Push(nullptr));
     EXPECT_TRUE(ring.Empty());
+    EXPECT_TRUE(ring.Push(&v)); // still usable after a refused push
+    ring.Free();
+    EXPECT_FALSE(ring.Push(&v));
+    EXPECT_EQ(ring.Pop(), nullptr);
 }
 
 TEST(FixedRing, OneProducerOneConsumerKeepOrder)

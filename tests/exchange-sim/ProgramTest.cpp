@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <spawn.h>
@@ -112,6 +113,34 @@ TEST(Program, RefusesAMalformedFrameKeyAndABadFlag)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
     }
+}
+
+TEST(Program, ServesTheBankServiceWithAGeneratedCertificateSet)
+{
+    const std::string dir = ::testing::TempDir() + "sim-bank-certs";
+    const std::string make = std::string("bash ") + MAKE_DEMO_CERTS + " " + dir + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Program p;
+    ASSERT_TRUE(p.Start({"--quiet", "--bank-certs", dir}));
+    ASSERT_NE(p.Line().find("exchange-sim ports"), std::string::npos);
+    unsigned port = 0;
+    const std::string bank = p.Line();
+    ASSERT_EQ(std::sscanf(bank.c_str(), "bank service https://127.0.0.1:%u/AuthServlet/AuthServlet", &port), 1) << bank;
+    simtest::SimClient c(kKey);
+    EXPECT_TRUE(c.Connect(static_cast<uint16_t>(port))); // listening on loopback
+    EXPECT_EQ(p.Stop(SIGTERM), 0);
+}
+
+TEST(Program, RefusesAMissingBankCertificateSet)
+{
+    Program p;
+    ASSERT_TRUE(p.Start({"--quiet", "--bank-certs", ::testing::TempDir() + "no-such-cert-dir"}));
+    EXPECT_EQ(p.Line(), ""); // no ports line: it never served
+    int status = 0;
+    waitpid(p.pid, &status, 0);
+    p.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 } // namespace

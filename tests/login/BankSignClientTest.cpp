@@ -346,6 +346,14 @@ TEST_F(RogueLibraryTest, SecurityOutputsAreReadOnlyUpToTheirBuffers)
     EXPECT_EQ(message, std::string(1024, 'E'));
 }
 
+TEST_F(RogueLibraryTest, HttpLibraryWithoutOptionsStillLoads)
+{
+    // A library with just the five usual functions keeps its own defaults.
+    fs::copy_file(PLAIN_HTTP_LIBRARY, dir_ / "plain-http.so");
+    HttpModule http;
+    EXPECT_TRUE(http.Init((dir_ / "plain-http.so").string(), {}));
+}
+
 TEST_F(RogueLibraryTest, AnswerFetchRetriesOnceWithTheReportedSize)
 {
     using Log = const char* (*)();

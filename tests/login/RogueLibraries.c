@@ -65,12 +65,14 @@ int DLL_Init(void)
     return 1;
 }
 
+#ifndef ROGUE_WITHOUT_SET_OPTION
 int DLL_SetOption(const char* name, const char* value)
 {
     (void)name;
     (void)value;
     return 0;
 }
+#endif
 
 int DLL_Post(const char* url, const char* body, int bodyLength)
 {

@@ -392,6 +392,13 @@ TEST(NetConnect, TimesOutOnFullBacklogAndStopsOnRequest)
     EXPECT_EQ(trans.GetSocketError(), ECANCELED);
     ::close(fd);
 
+    // Nothing listens on the port any more: refused at once, not timed out.
+    NetTrans refused(kKey);
+    const auto t2 = std::chrono::steady_clock::now();
+    EXPECT_EQ(refused.Connect("127.0.0.1", port, 0, 5000, nullptr), 0);
+    EXPECT_EQ(refused.GetSocketError(), ECONNREFUSED);
+    EXPECT_LT(std::chrono::steady_clock::now() - t2, 4s);
+
     NetTrans unresolved(kKey);
     EXPECT_EQ(unresolved.ConnectHost("no-such-host.invalid", 1, 0, 1000, nullptr), 0);
     EXPECT_EQ(unresolved.Connect("not an address", 1, 0, 1000, nullptr), 0);

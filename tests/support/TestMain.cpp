@@ -1,5 +1,6 @@
 // Test entry point: a fixed time zone (dates are local time; UTC+8 as the
-// exchange's clients run) and Qt's offscreen platform, unless the caller set them.
+// exchange's clients run) whatever the machine's, and Qt's offscreen
+// platform unless the caller chose another.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    setenv("TZ", "CST-8", 0);
+    setenv("TZ", "CST-8", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);

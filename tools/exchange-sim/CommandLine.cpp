@@ -33,7 +33,10 @@ const char* CommandLineHelp()
            "  --fragment-size N     bodies above N bytes go as fragment sets (default 65509)\n"
            "  --refuse-hello MODE   zero | error | bourse | silent\n"
            "  --refuse-login        refuse every trade login\n"
-           "  --quiet               no log lines\n";
+           "  --quiet               no log lines\n"
+           "  --bank-certs DIR      also serve the bank authentication service over HTTPS with the\n"
+           "                        certificate set in DIR (scripts/make-demo-certs.sh makes one)\n"
+           "  --bank-port N         its port on 127.0.0.1 (0: any free port; default 0)\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out, std::string* error)
@@ -115,6 +118,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
                 out->sim.accounts.clear();
             accountsGiven = true;
             out->sim.accounts.insert(out->sim.accounts.end(), list->begin(), list->end());
+        } else if (flag == "--bank-certs") {
+            if (!value(&out->bankCertDir))
+                return false;
+        } else if (flag == "--bank-port") {
+            if (!number(0, 65535, &n))
+                return false;
+            out->bankPort = static_cast<int>(n);
         } else if (flag == "--settings") {
             if (!value(&out->settingsFile))
                 return false;

@@ -19,6 +19,8 @@ struct ProgramOptions {
     bool refuseHello = false;
     HelloMode helloMode = HelloMode::Accept;
     bool refuseLogin = false;
+    std::string bankCertDir; // certificate set of scripts/make-demo-certs.sh; empty: no bank service
+    int bankPort = 0;
 };
 
 // False with *error on a bad flag or value.

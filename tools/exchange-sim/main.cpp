@@ -1,6 +1,7 @@
 // exchange-sim: the test exchange as a program. Serves until SIGINT or SIGTERM.
 #include "CommandLine.h"
 #include "ExchangeSim.h"
+#include "bank/BankAuthService.h"
 
 #include "net/FrameKey.h"
 #include "platform/IniFile.h"
@@ -85,10 +86,20 @@ int main(int argc, char** argv)
     }
     if (options.refuseLogin)
         sim.RefuseLogins(exsim::kErrLoginRefused, platform::Utf8ToGbk("登录被拒绝"));
-    // The bank authentication service (tools/exchange-sim/bank) starts here
-    // once it is built into this program.
+    exchange::BankAuthService bank;
+    if (!options.bankCertDir.empty()) {
+        exchange::BankAuthConfig config = exchange::BankAuthConfigFromCertDir(options.bankCertDir);
+        config.port = static_cast<uint16_t>(options.bankPort);
+        if (!bank.Start(config, &error)) {
+            std::cerr << "exchange-sim: bank service: " << error << "\n";
+            sim.Stop();
+            return 1;
+        }
+    }
 
     std::cout << "exchange-sim ports quote=" << sim.QuotePort() << " trade=" << sim.TradePort() << std::endl;
+    if (!options.bankCertDir.empty())
+        std::cout << "bank service https://" << bank.HostAndPort() << "/AuthServlet/AuthServlet" << std::endl;
     std::cout << "market " << sim.GetMarket().Code() << " with " << sim.GetMarket().Count()
               << " commodities, seed " << options.sim.market.seed << std::endl;
     if (options.demoAccounts) {
@@ -102,6 +113,7 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&signals, &received);
     std::cout << "exchange-sim stopping" << std::endl;
+    bank.Stop();
     sim.Stop();
     return 0;
 }
