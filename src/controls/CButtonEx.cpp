@@ -65,7 +65,7 @@ void CButtonEx::OnMouseLeave()
 
 void CButtonEx::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // A fast second click is a click too. Qt delivers the second press itself
-    // before this event, so pressing again here would press twice.
-    e->accept();
+    // A fast second click is a click too: the window system sends Press,
+    // Release, DblClick, Release, so the double click is the second press.
+    mousePressEvent(e);
 }

@@ -35,9 +35,9 @@ void CNumEdit::SetValue(double value)
 
 void CNumEdit::Configure(double value, int decimals, bool negativesAllowed)
 {
-    m_value = value;
     m_decimals = decimals;
     m_negativesAllowed = negativesAllowed;
+    SetValue(value); // a shown number is rewritten with the new value and decimals
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -94,14 +94,28 @@ bool CNumEdit::IsCharAllowed(QChar ch) const
 void CNumEdit::keyPressEvent(QKeyEvent* e)
 {
     m_hasFocus = true;
+    // Editing keys go by key code: some carry a control character as text
+    // (Delete comes as U+007F on X11) that the character filter would refuse.
+    switch (e->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        QLineEdit::keyPressEvent(e);
+        return;
+    default: break;
+    }
     const QString typed = e->text();
     // Enter and Escape belong to the dialog; keys without a character (arrows, Delete, Home, ...) are edit keys, not typing.
     if (typed.size() != 1 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
         QLineEdit::keyPressEvent(e);
         return;
     }
-    // Backspace comes as a key without a printable character on some platforms.
-    const QChar ch = e->key() == Qt::Key_Backspace ? QChar(u'\b') : typed.at(0);
+    const QChar ch = typed.at(0);
     if (!IsCharAllowed(ch)) {
         QApplication::beep();
         emit charRefused(ch);

@@ -421,8 +421,9 @@ void CXeScrollBarBase::mousePressEvent(QMouseEvent* e)
 
 void CXeScrollBarBase::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // The second press of a double click has already come as a press.
-    e->accept();
+    // A double click arrives as Press, Release, DblClick, Release: the
+    // double click is the second press.
+    mousePressEvent(e);
 }
 
 void CXeScrollBarBase::mouseMoveEvent(QMouseEvent* e)

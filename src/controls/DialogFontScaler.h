@@ -3,7 +3,9 @@
 // density, then sizes the window and places every control of the template
 // with dialog base units measured from that font: the layout does not depend
 // on the screen's DPI or the desktop's font. Apply once the controls exist;
-// Restore (or the destructor) gives the previous font back.
+// Restore gives the previous font back. The destructor restores nothing: a
+// scaler usually lives in the window it scales and goes with it, when the
+// window is half destroyed and must not be touched.
 #include "controls/DialogTemplate.h"
 
 #include <QFont>
@@ -30,7 +32,7 @@ QFont DialogTemplateQFont(const DialogTemplate& t, double pixelsPerInch);
 class DialogFontScaler {
 public:
     DialogFontScaler() = default;
-    ~DialogFontScaler() { Restore(); }
+    ~DialogFontScaler() = default;
     DialogFontScaler(const DialogFontScaler&) = delete;
     DialogFontScaler& operator=(const DialogFontScaler&) = delete;
 

@@ -300,13 +300,8 @@ bool GridModel::GetResolvedCell(int col, int row, CUGCell* out) const
         out->MergeFrom(m_headingLook);
     else
         out->MergeFrom(m_cols[static_cast<size_t>(col)].def);
-    if (const CUGCell* c = FindCell(col, row)) {
-        // A cell that colours its own text and leaves the highlighted text to
-        // the defaults keeps its colour when selected.
-        if (c->IsPropertySet(PropTextColor) && !c->IsPropertySet(PropHTextColor))
-            out->SetHTextColor(c->GetTextColor());
+    if (const CUGCell* c = FindCell(col, row))
         out->MergeFrom(*c);
-    }
     return true;
 }
 

@@ -121,12 +121,12 @@ QSize CUGCheckBoxType::GetBestSize(const QFontMetrics& fm, const CUGCell&, const
     return QSize(kBoxSize + 2 * kTextMargin + textW, std::max(kBoxSize + 4, fm.height() + 2));
 }
 
-bool CUGCheckBoxType::OnLClicked(CUGCtrl& grid, int col, int row, int updn, const QRect&, const QPoint&)
+bool CUGCheckBoxType::OnLClicked(CUGCtrl& grid, int col, int row, int updn, const QRect& rect, const QPoint& point)
 {
     if (updn != 1 || row < 0)
         return false;
     CUGCell cell;
-    if (!grid.Model().GetResolvedCell(col, row, &cell))
+    if (!grid.Model().GetResolvedCell(col, row, &cell) || !BoxRect(rect, cell).contains(point))
         return false;
     const bool value = !cell.GetBool();
     grid.Model().QuickSetBool(col, row, value);

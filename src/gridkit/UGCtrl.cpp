@@ -95,7 +95,13 @@ bool CUGCtrl::AttachGridTo(QWidget* placeholder)
     const QRect rect = placeholder->geometry();
     const int id = controls::GetDlgCtrlID(placeholder);
     placeholder->hide();
-    return CreateGrid(rect, placeholder->parentWidget(), id);
+    if (!CreateGrid(rect, placeholder->parentWidget(), id))
+        return false;
+    // The grid takes the placeholder's place among its siblings and its id,
+    // so whatever looks controls up by id or in creation order finds the grid.
+    stackUnder(placeholder);
+    controls::SetDlgCtrlID(placeholder, 0);
+    return true;
 }
 
 void CUGCtrl::FinishCreate()
@@ -107,6 +113,9 @@ void CUGCtrl::FinishCreate()
     m_tabs->setExpanding(false);
     m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->hide();
+    for (const std::string& label : m_pendingTabLabels)
+        m_tabs->addTab(QString::fromStdString(label));
+    m_pendingTabLabels.clear();
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < GetNumberTabs())
             OnTabSelected(m_tabIds[static_cast<size_t>(index)]);
@@ -186,7 +195,8 @@ int CUGCtrl::AddTab(const std::string& label, long id)
 {
     m_tabIds.push_back(id);
     if (!m_tabs) {
-        // Tabs come with the window; before it exists only the id is kept.
+        // Tabs come with the window; until then the label waits for it.
+        m_pendingTabLabels.push_back(label);
         return GetNumberTabs() - 1;
     }
     const QSignalBlocker block(m_tabs);
@@ -1024,19 +1034,27 @@ void CUGCtrl::GridDoubleClick(QMouseEvent* e)
         col = c1;
     QRect r;
     GetCellRect(col, row, &r);
-    // The second press of a double click is a press as well.
+    // The second press of a double click is a press as well: the cell type
+    // gets it, and the release that follows.
     m_pressCol = col;
     m_pressRow = row;
-    OnDClicked(col, row, r, pt, false);
+    CUGCell cell;
+    m_model.GetResolvedCell(col, row, &cell);
+    const bool processed = GetCellType(cell.GetCellType())->OnLClicked(*this, col, row, 1, r, pt);
+    OnDClicked(col, row, r, pt, processed);
 }
 
 void CUGCtrl::GridKeyPress(QKeyEvent* e)
 {
     m_shiftDown = e->modifiers() & Qt::ShiftModifier;
     m_ctrlDown = e->modifiers() & Qt::ControlModifier;
+    // Keys the grid has no use for go on to the dialog: Enter and Escape
+    // reach its default and cancel buttons.
     int key = VirtualKeyOf(e->key());
-    if (key == 0)
+    if (key == 0) {
+        e->ignore();
         return;
+    }
     OnKeyDown(&key, false);
     if (key == 0)
         return;
@@ -1044,6 +1062,8 @@ void CUGCtrl::GridKeyPress(QKeyEvent* e)
     if (rows == 0 || GetNumberCols() == 0) {
         if (key == VK_TAB)
             MoveDialogFocus(!m_shiftDown);
+        else
+            e->ignore();
         return;
     }
     const int col = std::max(0, GetCurrentCol());
@@ -1062,7 +1082,7 @@ void CUGCtrl::GridKeyPress(QKeyEvent* e)
     case VK_LEFT: MoveCurrent(col - 1, std::max(row, 0), false, extend); break;
     case VK_RIGHT: MoveCurrent(col + 1, std::max(row, 0), false, extend); break;
     case VK_TAB: MoveDialogFocus(!m_shiftDown); break;
-    default: break;
+    default: e->ignore(); break;
     }
 }
 

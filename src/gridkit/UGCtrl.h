@@ -60,7 +60,8 @@ public:
     bool CreateGrid(const QRect& rect, QWidget* parent, int id);
     // Creates the grid in place of the dialog's control `id` (found among its
     // children by control id): same parent, geometry and id; the placeholder
-    // is hidden. False when the dialog has no such control.
+    // is hidden and hands the grid its id and its place in the creation
+    // order. False when the dialog has no such control.
     bool AttachGrid(QWidget* dialog, int id);
     // The same with the placeholder itself; the grid takes its control id.
     bool AttachGridTo(QWidget* placeholder);
@@ -321,6 +322,7 @@ private:
     IUGScrollBar* m_hBar = nullptr;
     QWidget* m_corner = nullptr;
     std::vector<long> m_tabIds;
+    std::vector<std::string> m_pendingTabLabels; // added before the window existed
     int m_tabWidth = 0;
 
     int m_topRow = 0;

@@ -72,14 +72,9 @@ TEST(ButtonEx, DoubleClickCountsAsTwoClicks)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
-    // What the window system delivers for a double click: the second press
-    // comes as a press followed by a double-click event.
-    const QPoint at = button.rect().center();
-    QTest::mouseClick(&button, Qt::LeftButton, {}, at);
-    QTest::mousePress(&button, Qt::LeftButton, {}, at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&button, &dbl);
-    QTest::mouseRelease(&button, Qt::LeftButton, {}, at);
+    // Through the window, as the window system delivers a double click:
+    // Press, Release, DblClick, Release.
+    QTest::mouseDClick(button.windowHandle(), Qt::LeftButton, {}, button.rect().center());
     EXPECT_EQ(clicks, 2);
 }
 

@@ -233,6 +233,17 @@ TEST_F(BarFixture, ReportOnlyBarLeavesMovingToTheOwner)
     EXPECT_EQ(bar->value(), 50);
 }
 
+TEST_F(BarFixture, DoubleClickOnAnArrowScrollsTwice)
+{
+    Make(234);
+    Info(0, 99, 10, 50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    // Through the window: Press, Release, DblClick, Release.
+    QTest::mouseDClick(bar->windowHandle(), Qt::LeftButton, {}, Along(230));
+    EXPECT_EQ(msgs, (std::vector<Msg>{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(bar->value(), 52);
+}
+
 TEST_F(BarFixture, WheelKeysAndContextCommands)
 {
     Make(234);

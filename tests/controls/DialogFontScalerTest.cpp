@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,4 +153,50 @@ TEST_F(ScalerFixture, TemplateWithoutFontUsesTahomaAndApplyingTwiceRestoresFirst
     EXPECT_EQ(dialog.font(), original) << "the second apply restored the first font before making its own";
     EXPECT_FALSE(scaler.Apply(&table, &dialog, 4242, 96.0));
     EXPECT_FALSE(scaler.IsApplied());
+}
+
+namespace {
+
+// Counts the font changes that reach it, into a counter that outlives it.
+class FontWatcher : public QLabel {
+public:
+    FontWatcher(QWidget* parent, int* changes) : QLabel(parent), m_changes(changes) {}
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange)
+            ++*m_changes;
+        QLabel::changeEvent(e);
+    }
+
+private:
+    int* m_changes;
+};
+
+// A dialog that scales itself, the way dialogs hold their scaler.
+struct ScaledDialog : QWidget {
+    DialogFontScaler scaler;
+};
+
+} // namespace
+
+TEST_F(ScalerFixture, GoingAwayWithItsWindowTouchesNothing)
+{
+    int changes = 0;
+    auto* window = new ScaledDialog;
+    auto* watcher = new FontWatcher(window, &changes);
+    SetDlgCtrlID(watcher, 1000);
+    ASSERT_TRUE(window->scaler.Apply(&table, window, 102, 96.0));
+    ASSERT_GT(changes, 0);
+    changes = 0;
+    delete window; // the scaler dies inside the window's destructor
+    EXPECT_EQ(changes, 0) << "no font is given back to a window being destroyed";
+
+    QWidget alive;
+    {
+        DialogFontScaler scoped;
+        ASSERT_TRUE(scoped.Apply(&table, &alive, 102, 96.0));
+    }
+    EXPECT_EQ(alive.font().pixelSize(), 12) << "only Restore gives the previous font back";
 }

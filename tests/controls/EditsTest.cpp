@@ -2,6 +2,7 @@
 #include "controls/CPromptEdit.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -74,6 +75,48 @@ TEST_F(EditFixture, KeystrokeFilter)
         EXPECT_EQ(edit->text().toStdString(), c.after) << c.before << " + '" << c.ch << "' at " << c.caret;
         EXPECT_EQ(refused, edit->text() == QString::fromLatin1(c.before) ? 1 : 0) << c.before << " + " << c.ch;
     }
+}
+
+TEST_F(EditFixture, EditingKeysPassWhateverTextTheyCarry)
+{
+    // As X11 delivers them: Delete carries U+007F, Backspace U+0008.
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        int caret;
+        const char* after;
+        int caretAfter;
+    } cases[] = {
+        {Qt::Key_Delete, "\x7f", 0, "2.34", 0},
+        {Qt::Key_Backspace, "\b", 5, "12.3", 4},
+        {Qt::Key_Home, "", 5, "12.34", 0},
+        {Qt::Key_Left, "", 5, "12.34", 4},
+    };
+    edit->Configure(0.0, 2, true);
+    for (const Case& c : cases) {
+        edit->setText(QStringLiteral("12.34"));
+        edit->setCursorPosition(c.caret);
+        int refused = 0;
+        auto conn = QObject::connect(edit, &CNumEdit::charRefused, [&] { ++refused; });
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+        QApplication::sendEvent(edit, &press);
+        QObject::disconnect(conn);
+        EXPECT_EQ(edit->text().toStdString(), c.after) << c.key;
+        EXPECT_EQ(edit->cursorPosition(), c.caretAfter) << c.key;
+        EXPECT_EQ(refused, 0) << c.key;
+    }
+}
+
+TEST_F(EditFixture, ConfigureRewritesAShownNumber)
+{
+    edit->setText(QStringLiteral("1.5"));
+    edit->Configure(2.25, 3, true);
+    EXPECT_EQ(edit->text(), QStringLiteral("2.250"));
+    EXPECT_DOUBLE_EQ(edit->GetValue(), 2.25);
+    edit->setText(QString());
+    edit->Configure(7.0, 2, true);
+    EXPECT_TRUE(edit->text().isEmpty()) << "an empty field stays empty";
+    EXPECT_DOUBLE_EQ(edit->GetValue(), 0.0) << "and reads as 0";
 }
 
 TEST_F(EditFixture, LeavingRewritesTheTextAndTheValueFollowsIt)

@@ -1,3 +1,4 @@
+#include "controls/DialogFontScaler.h"
 #include "controls/DialogTemplate.h"
 #include "gridkit/GridHelpers.h"
 #include "gridkit/UGCtrl.h"
@@ -7,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <mutex>
@@ -117,6 +121,11 @@ struct Fixture : ::testing::Test {
     QWidget* Area() { return grid->GetGridWidget(); }
     // Centre of a cell in the cell area.
     QPoint At(int col, int row) { return QPoint(col * 100 + 50, 20 + row * 20 + 10); }
+    // Through the window, as the window system sends it: Press, Release, DblClick, Release.
+    void DoubleClick(QPoint inArea)
+    {
+        QTest::mouseDClick(parent.windowHandle(), Qt::LeftButton, {}, Area()->mapTo(&parent, inArea));
+    }
 };
 
 } // namespace
@@ -136,6 +145,38 @@ TEST_F(Fixture, CreationRunsSetupOnceAndTakesThePlaceholdersPlace)
     EXPECT_EQ(controls::GetDlgCtrlID(&attached), 1014);
     EXPECT_FALSE(placeholder.isVisible());
     EXPECT_FALSE(attached.AttachGridTo(&placeholder)); // once only
+}
+
+TEST_F(Fixture, AttachedGridIsTheControlItsIdFinds)
+{
+    using namespace controls;
+    QWidget dialog;
+    auto* label = new QWidget(&dialog);
+    auto* placeholder = new QWidget(&dialog);
+    auto* ok = new QPushButton(&dialog);
+    SetDlgCtrlID(label, 1000);
+    SetDlgCtrlID(placeholder, 1014);
+    SetDlgCtrlID(ok, 1);
+    RecordingGrid attached;
+    ASSERT_TRUE(attached.AttachGrid(&dialog, 1014));
+    EXPECT_EQ(GetDlgCtrlID(placeholder), 0);
+
+    DialogTemplate t;
+    t.id = 300;
+    t.cx = 200;
+    t.cy = 150;
+    t.items = {
+        {1000, 5, 5, 40, 10, 0, 0, QStringLiteral("Static"), QString()},
+        {1014, 5, 20, 190, 100, 0, 0, QStringLiteral("UGCtrl"), QString()},
+        {1, 140, 130, 50, 14, 0, 0, QStringLiteral("Button"), QString()},
+    };
+    DialogTemplateTable table;
+    table.Add(t);
+    DialogFontScaler scaler;
+    ASSERT_TRUE(scaler.Apply(&table, &dialog, 300, 96.0));
+    EXPECT_EQ(scaler.PlacedCount(), 3) << "the grid stands where the placeholder stood";
+    EXPECT_EQ(attached.geometry(), DialogUnitsToPixels(5, 20, 190, 100, scaler.BaseUnits()));
+    EXPECT_EQ(ok->geometry(), DialogUnitsToPixels(140, 130, 50, 14, scaler.BaseUnits()));
 }
 
 TEST_F(Fixture, ClicksDoubleClicksAndRowChanges)
@@ -186,6 +227,50 @@ TEST_F(Fixture, KeysReachOnKeyDownFirstAndCanBeMarkedHandled)
     EXPECT_GT(grid->GetTopRow(), 0);
 }
 
+TEST_F(Fixture, KeysTheGridDoesNotUseGoOnToTheDialog)
+{
+    grid->GotoCell(0, 5);
+    struct Case {
+        Qt::Key key;
+        bool accepted;
+    } cases[] = {
+        {Qt::Key_Down, true},    // moves the current cell
+        {Qt::Key_Return, false}, // the dialog's default button
+        {Qt::Key_Escape, false}, // the dialog's cancel
+        {Qt::Key_A, false},      // a key the grid passes to OnKeyDown only
+        {Qt::Key_Comma, false},  // a key the grid does not know
+    };
+    for (const Case& c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(Area(), &press);
+        EXPECT_EQ(press.isAccepted(), c.accepted) << c.key;
+    }
+    grid->handledKey = VK_RETURN;
+    QKeyEvent handled(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Area(), &handled);
+    EXPECT_TRUE(handled.isAccepted()) << "a key OnKeyDown marks handled stays with the grid";
+    grid->handledKey = 0;
+
+    QDialog dialog;
+    auto* ok = new QPushButton(QStringLiteral("确定"), &dialog);
+    ok->setDefault(true);
+    auto* inDialog = new RecordingGrid;
+    inDialog->CreateGrid(QRect(0, 30, 300, 200), &dialog, 90);
+    inDialog->SetNumberCols(2);
+    inDialog->SetNumberRows(3);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    inDialog->SetGridFocus();
+    int clicks = 0;
+    bool rejected = false;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(&dialog, &QDialog::rejected, [&] { rejected = true; });
+    QTest::keyClick(inDialog->GetGridWidget(), Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(inDialog->GetGridWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(rejected);
+}
+
 TEST_F(Fixture, PopupMenuStartsOnlyWhenEnabledAndAllowed)
 {
     QTest::mouseClick(Area(), Qt::RightButton, {}, At(1, 1));
@@ -227,6 +312,11 @@ TEST_F(Fixture, CheckBoxTogglesThenNotifies)
     grid->QuickSetAlignment(0, 3, AlignCenter | AlignVCenter);
     grid->QuickSetBool(0, 3, false);
     grid->readValueOnNotify = true;
+    auto checked = [&] {
+        CUGCell c;
+        grid->GetCell(0, 3, &c);
+        return c.GetBool();
+    };
     QTest::mouseClick(Area(), Qt::LeftButton, {}, At(0, 3));
     EXPECT_TRUE(grid->valueSeenOnNotify);
     EXPECT_EQ(grid->log, (std::vector<std::string>{"row -1 3", "type 1 0 3 1 1", "click 0 3 1 1", "click 0 3 0 0"}));
@@ -234,6 +324,19 @@ TEST_F(Fixture, CheckBoxTogglesThenNotifies)
     QTest::mouseClick(Area(), Qt::LeftButton, {}, At(0, 3));
     EXPECT_FALSE(grid->valueSeenOnNotify);
     EXPECT_EQ(grid->log[0], "type 1 0 3 1 0");
+
+    // Beside the box, inside the cell: no toggle.
+    grid->log.clear();
+    QTest::mouseClick(Area(), Qt::LeftButton, {}, At(0, 3) + QPoint(-40, 0));
+    EXPECT_EQ(grid->log, (std::vector<std::string>{"click 0 3 1 0", "click 0 3 0 0"}));
+    EXPECT_FALSE(checked());
+
+    // Each press of a double click toggles, as two clicks do.
+    grid->log.clear();
+    DoubleClick(At(0, 3));
+    EXPECT_EQ(grid->log, (std::vector<std::string>{"type 1 0 3 1 1", "click 0 3 1 1", "click 0 3 0 0",
+                                                   "type 1 0 3 1 0", "dclick 0 3", "click 0 3 0 0"}));
+    EXPECT_FALSE(checked());
 }
 
 TEST_F(Fixture, ButtonNotifiesWhenLetGoOverItsCell)
@@ -251,6 +354,11 @@ TEST_F(Fixture, ButtonNotifiesWhenLetGoOverItsCell)
     QTest::mouseRelease(Area(), Qt::LeftButton, {}, At(2, 1)); // let go elsewhere
     for (const std::string& s : grid->log)
         EXPECT_EQ(s.rfind("type", 0), std::string::npos) << s;
+
+    grid->log.clear();
+    DoubleClick(At(3, 1));
+    EXPECT_EQ(std::count(grid->log.begin(), grid->log.end(), "type " + std::to_string(id) + " 3 1 2 0"), 2)
+        << "a double click is two clicks";
 }
 
 TEST_F(Fixture, SortGoesThroughOnSortEvaluateAndKeepsTheSummaryLast)
@@ -459,6 +567,23 @@ TEST_F(Fixture, TabsReportTheirIds)
     ASSERT_TRUE(grid->SetCurrentTab(7));
     EXPECT_EQ(grid->log, (std::vector<std::string>{"tab 7"}));
     EXPECT_EQ(grid->GetCurrentTab(), 7);
+
+    // Tabs added before the window exists keep their labels and ids.
+    RecordingGrid early;
+    EXPECT_EQ(early.AddTab("行情", 3), 0);
+    EXPECT_EQ(early.AddTab("自选", 9), 1);
+    early.CreateGrid(QRect(0, 0, 300, 200), &parent, 78);
+    EXPECT_EQ(early.AddTab("持仓", 12), 2);
+    auto* bar = early.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->tabText(0), QString::fromUtf8("行情"));
+    EXPECT_EQ(bar->tabText(1), QString::fromUtf8("自选"));
+    EXPECT_EQ(bar->tabText(2), QString::fromUtf8("持仓"));
+    early.log.clear();
+    ASSERT_TRUE(early.SetCurrentTab(9));
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(early.log, (std::vector<std::string>{"tab 9"}));
 }
 
 TEST_F(Fixture, BestFitWidensToTheWidestText)

@@ -86,7 +86,7 @@ TEST(GridModelCells, ReducingPropertiesHandsTheRestToTheDefaults)
     EXPECT_TRUE(r.GetNumberGrouped());
 }
 
-TEST(GridModelCells, OwnTextColourSurvivesHighlightOfTheDefaults)
+TEST(GridModelCells, HighlightTextComesFromTheDefaultsUnlessTheCellSetsIt)
 {
     GridModel m = MakeGrid(2, 1);
     CUGCell col;
@@ -101,7 +101,8 @@ TEST(GridModelCells, OwnTextColourSurvivesHighlightOfTheDefaults)
 
     CUGCell r;
     m.GetResolvedCell(0, 0, &r);
-    EXPECT_EQ(r.GetHTextColor(), 0x0000FFu);
+    EXPECT_EQ(r.GetTextColor(), 0x0000FFu);
+    EXPECT_EQ(r.GetHTextColor(), 0x000000u) << "a text colour alone leaves the highlight to the defaults";
     m.GetResolvedCell(1, 0, &r);
     EXPECT_EQ(r.GetHTextColor(), 0x00FF00u); // an explicit highlight colour wins
 }
