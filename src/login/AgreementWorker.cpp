@@ -50,13 +50,9 @@ void AgreementWorker::SetCredentials(const std::string& fundAccount, const std::
 
 int AgreementWorker::StartSignThread()
 {
-    std::unique_lock lock(workerMutex_);
-    if (worker_) {
-        if (!workerDone_)
-            return 0;
-        std::unique_ptr<platform::StartGatedThread> ended = std::move(worker_);
-        ended->Join(); // has returned already; the done flag is its last write
-    }
+    if (worker_.Running())
+        return 0;
+    worker_.WaitDone(-1); // joins a finished one before its state is reset
     stop_.store(false, std::memory_order_release);
     {
         std::lock_guard error(errorMutex_);
@@ -65,40 +61,18 @@ int AgreementWorker::StartSignThread()
         errorText_.clear();
     }
     event_.Reset();
-    workerDone_ = false;
-    try {
-        worker_ = std::make_unique<platform::StartGatedThread>([this] {
-            SignThreadProc();
-            {
-                std::lock_guard done(workerMutex_);
-                workerDone_ = true;
-            }
-            workerCv_.notify_all();
-        });
-    } catch (const std::exception&) {
-        workerDone_ = true;
-        return 0;
-    }
-    worker_->Resume();
-    return 1;
+    return worker_.Start([this] { SignThreadProc(); }) ? 1 : 0;
 }
 
 void AgreementWorker::EndWorker()
 {
-    std::unique_lock lock(workerMutex_);
-    if (!worker_)
-        return;
     stop_.store(true, std::memory_order_release);
-    workerCv_.wait(lock, [this] { return workerDone_; });
-    std::unique_ptr<platform::StartGatedThread> ended = std::move(worker_);
-    lock.unlock();
-    ended->Join();
+    worker_.WaitDone(-1);
 }
 
 bool AgreementWorker::WorkerRunning() const
 {
-    std::lock_guard lock(workerMutex_);
-    return worker_ && !workerDone_;
+    return worker_.Running();
 }
 
 int AgreementWorker::SendSignRequest(INetTrans* connection, const std::string& fundAccount,

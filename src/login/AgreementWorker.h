@@ -4,9 +4,9 @@
 // a worker thread and the answer's check on the trade socket thread. The
 // agreement dialog derives from it and shows the posted result.
 #include "platform/AutoResetEvent.h"
+#include "platform/WorkerThread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,10 +18,6 @@ class INetThread;
 class INetTrans;
 class IProtocol;
 class NET_PACK_PARSE;
-
-namespace platform {
-class StartGatedThread;
-}
 
 // Internal command of the agreement request and answer (server function 234).
 inline constexpr int kAgreementCommand = 658;
@@ -93,8 +89,5 @@ private:
     int errorNumber_ = 0;
     std::string errorText_;
 
-    std::unique_ptr<platform::StartGatedThread> worker_;
-    mutable std::mutex workerMutex_;
-    std::condition_variable workerCv_;
-    bool workerDone_ = true;
+    platform::WorkerThread worker_;
 };

@@ -387,61 +387,31 @@ int LoginAttempts::GetFundAccount(std::string* fundAccount) const
 
 int LoginAttempts::StartLoginThread()
 {
-    std::unique_lock lock(workerMutex_);
-    if (worker_)
+    if (worker_.Running())
         return 0;
+    worker_.WaitDone(-1); // joins a finished one before its state is reset
     refused_.store(false, std::memory_order_release);
     stop_.store(false, std::memory_order_release);
     quoteEvent_.Reset();
     tradeEvent_.Reset();
-    workerDone_ = false;
-    try {
-        worker_ = std::make_unique<platform::StartGatedThread>([this] {
-            LoginThreadProc();
-            {
-                std::lock_guard done(workerMutex_);
-                workerDone_ = true;
-            }
-            workerCv_.notify_all();
-        });
-    } catch (const std::exception&) {
-        workerDone_ = true;
-        return 0;
-    }
-    worker_->Resume();
-    return 1;
+    return worker_.Start([this] { LoginThreadProc(); }) ? 1 : 0;
 }
 
 int LoginAttempts::StopLoginThread()
 {
-    std::unique_lock lock(workerMutex_);
-    if (!worker_)
-        return 1;
     stop_.store(true, std::memory_order_release);
-    if (!workerCv_.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [this] { return workerDone_; }))
-        return 0;
-    std::unique_ptr<platform::StartGatedThread> ended = std::move(worker_);
-    lock.unlock();
-    ended->Join();
-    return 1;
+    return worker_.WaitDone(kStopWaitMs) ? 1 : 0;
 }
 
 void LoginAttempts::EndWorker()
 {
-    std::unique_lock lock(workerMutex_);
-    if (!worker_)
-        return;
     stop_.store(true, std::memory_order_release);
-    workerCv_.wait(lock, [this] { return workerDone_; });
-    std::unique_ptr<platform::StartGatedThread> ended = std::move(worker_);
-    lock.unlock();
-    ended->Join();
+    worker_.WaitDone(-1);
 }
 
 bool LoginAttempts::WorkerRunning() const
 {
-    std::lock_guard lock(workerMutex_);
-    return worker_ && !workerDone_;
+    return worker_.Running();
 }
 
 void LoginAttempts::LoginThreadProc()

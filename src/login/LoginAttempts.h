@@ -15,9 +15,9 @@
 #include "common/NetPack.h"
 #include "login/ServerRecord.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/WorkerThread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,10 +30,6 @@ class INetThread;
 class INetTrans;
 class IProtocol;
 class LoginConfig;
-
-namespace platform {
-class StartGatedThread;
-}
 
 // Login type bits.
 inline constexpr int kLoginQuote = 1;
@@ -183,10 +179,7 @@ private:
     NET_PACK_PARSE loginPack_;
     AccountInfo accountInfo_;
 
-    std::unique_ptr<platform::StartGatedThread> worker_;
-    mutable std::mutex workerMutex_;
-    std::condition_variable workerCv_;
-    bool workerDone_ = true;
+    platform::WorkerThread worker_;
 };
 
 // Deletes an object through its virtual destructor; null is fine.

@@ -1,10 +1,12 @@
 #include "platform/AutoResetEvent.h"
 #include "platform/StartGatedThread.h"
 #include "platform/TickCount.h"
+#include "platform/WorkerThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace platform;
 
@@ -49,4 +51,25 @@ TEST(TickCount, ElapsedSurvivesWrap)
     AutoResetEvent e;
     e.Wait(20);
     EXPECT_GE(TicksSince(a, TickCount32()), 15u);
+}
+
+TEST(WorkerThread, RestartsAfterItsBodyReturnsAndWaitsWithALimit)
+{
+    platform::WorkerThread worker;
+    std::atomic<bool> release{false};
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(worker.Start([&] {
+        while (!release)
+            std::this_thread::yield();
+        ++runs;
+    }));
+    EXPECT_TRUE(worker.Running());
+    EXPECT_FALSE(worker.Start([&] { ++runs; })); // still running
+    EXPECT_FALSE(worker.WaitDone(20));
+    release = true;
+    EXPECT_TRUE(worker.WaitDone(5000));
+    EXPECT_FALSE(worker.Running());
+    ASSERT_TRUE(worker.Start([&] { ++runs; }));
+    EXPECT_TRUE(worker.WaitDone(-1));
+    EXPECT_EQ(runs, 2);
 }
