@@ -40,30 +40,30 @@ bool ParseDemoSetupArgs(const std::vector<std::string>& args, DemoSetupOptions* 
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (i + 1 >= args.size()) {
-            *error = flag == "--dir" || flag == "--quote-port" || flag == "--trade-port" || flag == "--bank-port"
-                    || flag == "--account"
-                ? flag + " needs a value"
-                : "unknown argument " + flag;
-            return false;
-        }
-        const std::string& value = args[++i];
+        std::string* text = nullptr;
         uint16_t* port = nullptr;
-        if (flag == "--dir") {
-            out->dir = value;
-        } else if (flag == "--account") {
-            out->account = value;
-        } else if (flag == "--quote-port") {
+        if (flag == "--dir")
+            text = &out->dir;
+        else if (flag == "--account")
+            text = &out->account;
+        else if (flag == "--quote-port")
             port = &out->quotePort;
-        } else if (flag == "--trade-port") {
+        else if (flag == "--trade-port")
             port = &out->tradePort;
-        } else if (flag == "--bank-port") {
+        else if (flag == "--bank-port")
             port = &out->bankPort;
-        } else {
+        else {
             *error = "unknown argument " + flag;
             return false;
         }
-        if (port && !ParsePort(value, port)) {
+        if (i + 1 >= args.size()) {
+            *error = flag + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (text) {
+            *text = value;
+        } else if (!ParsePort(value, port)) {
             *error = flag + ": expected a port from 1 to 65535";
             return false;
         }
