@@ -12,13 +12,52 @@ cmake --build --preset default -j "$(nproc)"
 
 bin=build/default
 sim="$bin/tools/exchange-sim/exchange-sim"
+setup="$bin/tools/demo-setup/velmora-demo-setup"
+client="$bin/src/app/velmora"
 demo=build/demo
 
 rm -rf "$demo"
 mkdir -p "$demo"
 bash scripts/make-demo-certs.sh "$demo" >/dev/null
+# The client loads the bank's two libraries from its program directory.
+cp "$bin/src/banksafe/libbanksafe.so" "$bin/src/httpdll/libhttpdll.so" "$demo/"
 
-# The client's main window is not part of the build yet, so the demo is the
-# test exchange on its own; its first lines give the ports and demo accounts.
-echo "The client program is not part of the build yet: starting the test exchange alone (Ctrl+C stops it)."
-exec "$sim" --bank-certs "$demo" "$@"
+# The exchange runs in the background for as long as the client does; its
+# first lines name its ports.
+out="$demo/exchange-sim.out"
+"$sim" --bank-certs "$demo" "$@" >"$out" 2>"$demo/exchange-sim.log" &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
+
+quote="" trade="" bank=""
+for _ in $(seq 100); do
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    echo "The test exchange did not start:" >&2
+    cat "$demo/exchange-sim.log" >&2
+    exit 1
+  fi
+  ports=$(sed -n 's/^exchange-sim ports quote=\([0-9]*\) trade=\([0-9]*\)$/\1 \2/p' "$out")
+  bank=$(sed -n 's|^bank service https://127\.0\.0\.1:\([0-9]*\)/.*$|\1|p' "$out")
+  if [ -n "$ports" ] && [ -n "$bank" ]; then
+    read -r quote trade <<<"$ports"
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$quote" ]; then
+  echo "The test exchange gave no ports." >&2
+  exit 1
+fi
+
+"$setup" --dir "$demo" --quote-port "$quote" --trade-port "$trade" --bank-port "$bank" --account 10000001
+
+echo "Test exchange: quote port $quote, trade port $trade, bank service port $bank (log: $demo/exchange-sim.log)."
+grep '^demo account' "$out" || true
+echo "Log in with account 10000001 and password 888888, and type the captcha shown."
+echo "The main window is not part of the build yet: after the login and the bank step the client reports the account and ends."
+
+status=0
+"$client" --program-dir "$demo" || status=$?
+echo "The client ended with status $status."
+exit "$status"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LoginConfig {
@@ -30,6 +31,9 @@ public:
     // return a copy; called on the login worker thread.
     std::vector<ServerRecord> GetQuoteServers();
     std::vector<ServerRecord> GetTradeServers();
+    // Replace the lists, for installers of a configuration (the demo's setup).
+    void SetQuoteServers(std::vector<ServerRecord> servers) { quoteServers_ = std::move(servers); }
+    void SetTradeServers(std::vector<ServerRecord> servers) { tradeServers_ = std::move(servers); }
 
     // Test seam: called after the new file is complete and synced, just
     // before it replaces the old one; returning false abandons the save.

@@ -1,0 +1,67 @@
+#pragma once
+// The program's start-up as far as the client reaches today: the program
+// directory, the frame key, the protocol service, the login service, the
+// bank signing client, the login with its bank step, then an honest report
+// and an orderly release. The controller and the main window that would
+// take over the logged-in connections are not part of the build yet.
+// UI thread only; a QApplication must exist.
+#include "common/AccountInfo.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CDlgLogin;
+class CDlgSign;
+class ILogin;
+
+// The caption of the program's own boxes.
+extern const char kApplicationTitle[];
+
+struct StartUpOptions {
+    std::string programDirectory; // empty: the executable's directory
+};
+
+// Parses the program's arguments (Qt's own already taken out). False with
+// *error for an unknown or incomplete argument.
+bool ParseStartUpArgs(const std::vector<std::string>& args, StartUpOptions* out, std::string* error);
+std::string StartUpUsage();
+
+class StartUp {
+public:
+    enum class Outcome {
+        NotRun,
+        NoProgramDirectory,
+        FrameKeyRefused,
+        NoLoginService,
+        BankClientRefused,
+        LoginGivenUp,
+        LoggedIn,
+    };
+
+    explicit StartUp(StartUpOptions options) : m_options(std::move(options)) {}
+
+    // Runs the whole start-up and release; the program's exit code.
+    int Run();
+
+    Outcome GetOutcome() const { return m_outcome; }
+    // The account record the login service handed over (empty unless logged in).
+    const AccountInfo& Account() const { return m_account; }
+
+    // Test seams, passed on to the login service before the login.
+    void SetLoginDialogHook(std::function<void(CDlgLogin&)> hook) { m_loginHook = std::move(hook); }
+    void SetSignDialogHook(std::function<void(CDlgSign&)> hook) { m_signHook = std::move(hook); }
+    // Called once logged in, before anything is released.
+    void SetLoggedInHook(std::function<void(ILogin&)> hook) { m_loggedInHook = std::move(hook); }
+
+private:
+    int Fail(Outcome outcome);
+
+    StartUpOptions m_options;
+    Outcome m_outcome = Outcome::NotRun;
+    AccountInfo m_account;
+    std::function<void(CDlgLogin&)> m_loginHook;
+    std::function<void(CDlgSign&)> m_signHook;
+    std::function<void(ILogin&)> m_loggedInHook;
+};
