@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -476,12 +477,14 @@ namespace {
 
 std::atomic<int> g_slowPackets{0};
 
-// A receiver slower than its peer: every packet takes a while.
+// A receiver slower than its peer: every packet takes 20 microseconds.
 int SlowReceiver(INetThread*, INetObj*, int event, intptr_t, intptr_t)
 {
     if (event == NetEvent::Packet) {
         ++g_slowPackets;
-        std::this_thread::sleep_for(50us);
+        const auto until = std::chrono::steady_clock::now() + 20us;
+        while (std::chrono::steady_clock::now() < until) {
+        }
     }
     return 0;
 }
@@ -490,30 +493,36 @@ int SlowReceiver(INetThread*, INetObj*, int event, intptr_t, intptr_t)
 
 TEST_F(LoopbackTest, StreamingPeerDoesNotHoldTheThread)
 {
-    NetTrans trans(kKey);
-    NetTrans* peer = ConnectToServer(trans);
-    ASSERT_NE(peer, nullptr);
+    // A local stream pair, written one whole small frame per call, so that
+    // every read ends on a frame boundary and the socket never runs dry.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    const int writer = fds[1];
+    std::unique_ptr<NetTrans> trans = NetTrans::FromAccepted(fds[0], kKey);
     client->SetCallback(&SlowReceiver);
-    ASSERT_EQ(client->AddSync(&trans), 1);
-    peer->SetSendTimeout(100);
+    ASSERT_EQ(client->AddSync(trans.get()), 1);
     std::atomic<bool> stop{false};
     std::atomic<bool> senderDone{false};
+    const std::vector<unsigned char> frame = trans->EncodeFrame(Pack(3, "tick").get());
+    ASSERT_EQ(frame.size(), 16u);
     std::thread sender([&] {
-        const auto pack = Pack(3, std::string(1000, 's'));
         const auto until = std::chrono::steady_clock::now() + 5s;
         while (!stop.load() && std::chrono::steady_clock::now() < until)
-            if (peer->Send(pack.get()) == 0)
-                std::this_thread::sleep_for(1ms);
+            if (send(writer, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+                break;
         senderDone = true;
     });
     for (int i = 0; i < 2500 && g_slowPackets.load() == 0; ++i)
         std::this_thread::sleep_for(2ms);
     EXPECT_GT(g_slowPackets.load(), 0);
     // Served while the peer still streams, not only once it stops.
-    EXPECT_EQ(client->RemoveSync(&trans), 1);
+    EXPECT_EQ(client->RemoveSync(trans.get()), 1);
     EXPECT_FALSE(senderDone.load());
     stop = true;
+    trans->Close(); // ends a send that waits for room
     sender.join();
+    ::close(writer);
 }
 
 namespace {
