@@ -20,8 +20,8 @@ public:
     // host name gives) and as soon as *stop (may be null) becomes true; a
     // timeoutMs <= 0 does not wait, so only a connect that completes within
     // the system call succeeds (for TCP practically never: ETIMEDOUT). Name
-    // resolution itself is bounded only by the system resolver's own limits;
-    // a numeric address text skips the resolver.
+    // resolution comes before the limit and is bounded only by the system
+    // resolver's own limits; an address text skips the resolver.
     //
     // Each attempt starts a new stream: what was buffered or half-joined
     // from an earlier connection is dropped. So connect only while the

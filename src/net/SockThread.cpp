@@ -218,7 +218,8 @@ bool SockThread::RemoveEntry(SockObject* socket)
         table_[static_cast<size_t>(i)] = table_[static_cast<size_t>(i + 1)];
     table_[static_cast<size_t>(count)] = Entry{};
     registeredCount_.store(count - 1, std::memory_order_release);
-    socket->SetRegisteredLoop(nullptr);
+    if (socket->RegisteredLoop() == this)
+        socket->SetRegisteredLoop(nullptr);
     return true;
 }
 

@@ -126,8 +126,6 @@ int TcpClient::ConnectHost(const char* host, uint16_t port, const char* localAdd
         SetLastError(EINVAL);
         return 0;
     }
-    // One limit for the whole attempt, resolving included.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -156,19 +154,13 @@ int TcpClient::ConnectHost(const char* host, uint16_t port, const char* localAdd
         remotes.push_back(remote);
     }
     freeaddrinfo(list);
-    return ConnectFirst(remotes.data(), remotes.size(), withLocal ? &local : nullptr, deadline, stop);
+    return ConnectFirst(remotes.data(), remotes.size(), withLocal ? &local : nullptr, timeoutMs, stop);
 }
 
 int TcpClient::ConnectFirst(const sockaddr_in* remotes, size_t count, const sockaddr_in* local, int timeoutMs,
                             const std::atomic<bool>* stop)
 {
-    return ConnectFirst(remotes, count, local, Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
-                        stop);
-}
-
-int TcpClient::ConnectFirst(const sockaddr_in* remotes, size_t count, const sockaddr_in* local,
-                            Clock::time_point deadline, const std::atomic<bool>* stop)
-{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (size_t i = 0; i < count; ++i) {
         if (Stopped(stop)) {
             SetLastError(ECANCELED);
