@@ -578,3 +578,22 @@ TEST_F(LoopbackTest, BytesOfASocketWithoutReceiveStateAreDropped)
     EXPECT_EQ(Count(&bare, NetEvent::Packet), 0);
     EXPECT_EQ(client->RemoveSync(&bare), 1);
 }
+
+TEST(NetTransDeathTest, ConnectUnderARunningThreadFromAnotherThreadIsCaught)
+{
+    // The thread owns the receive state that a connect starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::unique_ptr<INetThread> thread(CreateNetThread());
+    ASSERT_EQ(thread->Start(), 1);
+    NetListener listener(kKey);
+    ASSERT_EQ(listener.Listen("127.0.0.1", 0, 8), 1);
+    NetTrans trans(kKey);
+    ASSERT_EQ(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1);
+    ASSERT_EQ(thread->AddSync(&trans), 1);
+    trans.Close();
+    EXPECT_DEBUG_DEATH(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), "OnLoopThread");
+    ASSERT_EQ(thread->RemoveSync(&trans), 1);
+    trans.Close();
+    EXPECT_EQ(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1); // off the thread: fine
+    thread.reset();
+}
