@@ -78,7 +78,9 @@ public:
     int RemoveAndWait(SockObject* socket);
     // Register/deregister at once; only while the loop is not running (0
     // otherwise, on the loop's own thread too: the table must not change
-    // under a dispatch). Start, Stop and destruction clear the table.
+    // under a dispatch). Start, Stop and destruction clear the table and the
+    // registration marks of the sockets in it, so a socket registered here
+    // stays alive until it is unregistered or one of those has run.
     int Register(SockObject* socket);
     int Unregister(SockObject* socket);
 
