@@ -23,14 +23,27 @@ public:
     // While paused, registrations are served but no socket is read.
     virtual void Pause() = 0;
     virtual void Resume() = 0;
+    // A connection is registered at most once: adding it again is refused
+    // (ThreadEvent AddFailed with the value EEXIST).
+    //
     // Queue a registration request: 1 queued, 0 queue full.
     virtual int AddAsync(INetObj* connection) = 0;
     virtual int RemoveAsync(INetObj* connection) = 0;
     // Block until the thread served the request: 1 done, 0 refused (also at
-    // once when the thread is not running). Never from this thread's callback.
+    // once when the thread is not running). From this thread's callback they
+    // return 0 at once without doing anything (the thread would wait for
+    // itself).
+    //
+    // A connection may be deleted once a RemoveSync from another thread has
+    // returned (1, or 0 because it was no longer registered: removals are
+    // served in order, so an earlier RemoveAsync is done too), or once the
+    // thread is stopped. A callback that is done with its connection calls
+    // RemoveAsync and leaves the deleting to another thread; it never deletes
+    // it itself.
     virtual int AddSync(INetObj* connection) = 0;
     virtual int RemoveSync(INetObj* connection) = 0;
-    // At once on the caller's thread; only while the thread is not running.
+    // At once on the caller's thread; only while the thread is not running:
+    // 0 otherwise, from this thread's callback too.
     virtual int AddDirect(INetObj* connection) = 0;
     virtual int RemoveDirect(INetObj* connection) = 0;
     virtual int GetActiveCount() = 0;
@@ -39,5 +52,7 @@ public:
     virtual int GetMaxSockets() = 0;
 };
 
-// A new socket event thread, not started. Deleting it stops and joins it.
+// A new socket event thread, not started. Deleting it stops and joins it;
+// deleting it from its own callback aborts the program (it cannot join
+// itself, and going on would run the thread on freed memory).
 INetThread* CreateNetThread();

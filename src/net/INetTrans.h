@@ -16,8 +16,17 @@ public:
     virtual bool IsClosedByPeer() const = 0;
     // Connect to an IPv4 address text, or to a host name or address text.
     // 1 connected, 0 failed (0 at once when a socket is already open). The
-    // attempt gives up after timeoutMs and as soon as *stop (may be null)
-    // becomes true.
+    // attempt gives up after timeoutMs (one limit for all the addresses a
+    // host name gives) and as soon as *stop (may be null) becomes true; a
+    // timeoutMs <= 0 does not wait, so only a connect that completes within
+    // the system call succeeds (for TCP practically never: ETIMEDOUT). Name
+    // resolution comes before the limit and is bounded only by the system
+    // resolver's own limits; an address text skips the resolver.
+    //
+    // Each attempt starts a new stream: what was buffered or half-joined
+    // from an earlier connection is dropped. So connect only while the
+    // connection is not registered with a running socket event thread, or
+    // from that thread (checked in debug builds).
     virtual int Connect(const char* address, uint16_t port, uint16_t localPort, int timeoutMs,
                         const std::atomic<bool>* stop) = 0;
     virtual int ConnectHost(const char* host, uint16_t port, uint16_t localPort, int timeoutMs,

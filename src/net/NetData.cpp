@@ -232,10 +232,18 @@ bool NetData::CutFrames(NetReceiveSink& sink)
     return drained;
 }
 
+void NetData::ResetReceive()
+{
+    receiveLength_ = 0;
+    decryptedCount_ = 0;
+    ClearFragments();
+}
+
 void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
 {
-    for (;;) {
-        int pending = source.GetPendingBytes();
+    int budget = kReceiveBytesPerCall;
+    while (budget > 0) {
+        int pending = std::min(source.GetPendingBytes(), budget);
         if (pending <= 0)
             return;
         // Looked at before each read, so the buffer may pass the limit by one read.
@@ -259,7 +267,9 @@ void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
             sink.OnReceiveEvent(NetEvent::ReceiveFailed, 0, got);
             return;
         }
-        receiveLength_ += std::min(got, pending);
+        const int taken = std::min(got, pending);
+        receiveLength_ += taken;
+        budget -= taken;
         const int fresh = (receiveLength_ - decryptedCount_) & ~15;
         if (fresh == 0)
             return;

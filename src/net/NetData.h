@@ -39,6 +39,10 @@ constexpr int kFrameHeaderSize = 9;
 constexpr int kFrameOverhead = 11; // header and trailer
 constexpr int kMaxFrameBody = 65509;
 constexpr int kDefaultReceiveLimit = 1 << 20;
+// Bytes that one call of the receive routine reads at most: a peer that
+// sends faster than its frames are handled must not hold the socket event
+// thread (its requests, its stop) for good. The rest is read on the next pass.
+constexpr int kReceiveBytesPerCall = 256 * 1024;
 
 // The size of a frame with a body of bodyLength bytes.
 constexpr int FrameSize(int bodyLength) { return (bodyLength + kFrameOverhead + 15) & ~15; }
@@ -92,10 +96,15 @@ public:
     // Drops n bytes from the front of the receive buffer.
     void Consume(int n);
 
-    // Reads what the source holds, decrypts, cuts frames, joins fragments and
-    // reports each finished packet (and every problem) to the sink. Runs on
-    // the connection's socket event thread only.
+    // Reads what the source holds, up to kReceiveBytesPerCall, decrypts, cuts
+    // frames, joins fragments and reports each finished packet (and every
+    // problem) to the sink. Runs on the connection's socket event thread only.
     void Receive(NetByteSource& source, NetReceiveSink& sink);
+
+    // Forgets buffered bytes and the open fragment set, for a new stream.
+    // Only where no socket event thread can be receiving into this object:
+    // while it is not registered, or on its thread.
+    void ResetReceive();
 
     // Buffered bytes beyond which the receive buffer is dropped (1 MiB).
     void SetReceiveLimit(int bytes) { receiveLimit_ = bytes; }

@@ -3,6 +3,8 @@
 #include "net/NetTrans.h"
 #include "net/SockObject.h"
 
+#include <algorithm>
+
 namespace {
 
 SockObject* SocketOf(INetObj* connection) { return connection ? connection->GetSockObject() : nullptr; }
@@ -29,8 +31,10 @@ void NetThread::Report(INetObj* connection, int event, intptr_t a, intptr_t b)
 void NetThread::Receive(SockObject* socket)
 {
     auto* trans = dynamic_cast<NetTrans*>(socket->Owner());
-    if (trans == nullptr)
+    if (trans == nullptr) {
+        Discard(*socket);
         return;
+    }
     struct Sink final : NetReceiveSink {
         NetThread* thread;
         INetObj* connection;
@@ -38,6 +42,22 @@ void NetThread::Receive(SockObject* socket)
         void OnReceiveEvent(int event, intptr_t a, intptr_t b) override { thread->Report(connection, event, a, b); }
     } sink(this, trans);
     trans->NetData::Receive(*socket, sink);
+}
+
+void NetThread::Discard(SockObject& socket)
+{
+    // Nobody keeps a receive state for it, but unread bytes would keep the
+    // socket readable and the loop spinning.
+    unsigned char scrap[4096];
+    for (int budget = kReceiveBytesPerCall; budget > 0;) {
+        const int pending = socket.GetPendingBytes();
+        if (pending <= 0)
+            return;
+        const int got = socket.ReadBytes(scrap, std::min(pending, static_cast<int>(sizeof(scrap))));
+        if (got <= 0)
+            return;
+        budget -= got;
+    }
 }
 
 int NetThread::OnSockEvent(SockThread* loop, int code, SockObject* socket, intptr_t value)

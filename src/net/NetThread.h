@@ -28,10 +28,13 @@ public:
     int GetMaxSockets() override { return SockThread::kMaxSockets; }
 
     // Reads what the socket holds and reports it (runs on the loop thread).
+    // A socket that is not a connection's has nowhere to put its bytes: they
+    // are read and dropped.
     void Receive(SockObject* socket);
 
 private:
     static int OnSockEvent(SockThread* loop, int code, SockObject* socket, intptr_t value);
+    static void Discard(SockObject& socket);
     void Report(INetObj* connection, int event, intptr_t a, intptr_t b);
 
     std::atomic<intptr_t> user_{0};

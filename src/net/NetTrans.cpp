@@ -1,7 +1,9 @@
 #include "net/NetTrans.h"
 
 #include "common/NetPack.h"
+#include "net/SockThread.h"
 
+#include <cassert>
 #include <sys/socket.h>
 
 NetTrans::NetTrans() : client_(std::make_unique<TcpClient>()) { client_->SetOwner(this); }
@@ -28,12 +30,23 @@ void NetTrans::SetBufferSizes()
     client_->SetOption(SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
 }
 
+void NetTrans::StartNewStream()
+{
+    // The receive state belongs to the socket event thread while the socket
+    // is registered with a running one.
+    [[maybe_unused]] const SockThread* loop = client_->RegisteredLoop();
+    assert(loop == nullptr || !loop->IsRunning() || loop->OnLoopThread());
+    closedByPeer_.store(false, std::memory_order_release);
+    // Bytes and fragments of the last connection must not run into the next.
+    ResetReceive();
+}
+
 int NetTrans::Connect(const char* address, uint16_t port, uint16_t localPort, int timeoutMs,
                       const std::atomic<bool>* stop)
 {
     if (client_->Handle() >= 0)
         return 0;
-    closedByPeer_.store(false, std::memory_order_release);
+    StartNewStream();
     if (!client_->Connect(address, port, "0.0.0.0", localPort, timeoutMs, stop))
         return 0;
     SetBufferSizes();
@@ -45,7 +58,7 @@ int NetTrans::ConnectHost(const char* host, uint16_t port, uint16_t localPort, i
 {
     if (client_->Handle() >= 0)
         return 0;
-    closedByPeer_.store(false, std::memory_order_release);
+    StartNewStream();
     if (!client_->ConnectHost(host, port, "0.0.0.0", localPort, timeoutMs, stop))
         return 0;
     SetBufferSizes();

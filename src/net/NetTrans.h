@@ -41,6 +41,8 @@ public:
 
 private:
     void SetBufferSizes();
+    // Clears the closed-by-peer flag and the receive state before a connect.
+    void StartNewStream();
 
     std::atomic<bool> closedByPeer_{false};
     std::unique_ptr<TcpClient> client_;

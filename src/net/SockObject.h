@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 class INetObj;
+class SockThread;
 
 // Network events a socket may be registered for.
 namespace SockMask {
@@ -66,6 +67,11 @@ public:
     bool AcceptNoticeArmed() const { return acceptNotice_.load(std::memory_order_acquire); }
     bool TakeAcceptNotice() { return acceptNotice_.exchange(false, std::memory_order_acq_rel); }
 
+    // The loop whose table holds this socket (null: none); written by that
+    // loop as it registers, deregisters and clears its table.
+    SockThread* RegisteredLoop() const { return registeredLoop_.load(std::memory_order_acquire); }
+    void SetRegisteredLoop(SockThread* loop) { registeredLoop_.store(loop, std::memory_order_release); }
+
 protected:
     // Takes ownership of fd (closing any socket held before).
     void SetHandle(int fd);
@@ -89,4 +95,5 @@ private:
     std::atomic<int> registerResult_{0};
     std::atomic<bool> writeNotice_{false};
     std::atomic<bool> acceptNotice_{false};
+    std::atomic<SockThread*> registeredLoop_{nullptr};
 };

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -18,6 +20,11 @@ SockThread::SockThread(EventCallback callback, void* owner, int waitMs)
 
 SockThread::~SockThread()
 {
+    if (OnLoopThread()) {
+        // The loop would go on running on the freed object: fail loudly instead.
+        std::fputs("SockThread destroyed from its own loop thread\n", stderr);
+        std::abort();
+    }
     std::lock_guard control(controlMutex_);
     if (thread_) {
         stop_.store(true, std::memory_order_release);
@@ -25,6 +32,7 @@ SockThread::~SockThread()
         thread_->Join(); // never free the state under a running loop
         thread_.reset();
     }
+    ClearTable();
     running_.store(false, std::memory_order_release);
     if (wakeFd_ >= 0)
         ::close(wakeFd_);
@@ -39,19 +47,19 @@ int SockThread::Start()
     stop_.store(false, std::memory_order_relaxed);
     // The add counters are left alone: requests queued while no loop ran are
     // still counted as queued and are served by this one.
-    registeredCount_.store(0, std::memory_order_relaxed);
-    table_.fill(Entry{});
+    ClearTable();
     done_ = false;
-    {
-        std::lock_guard lock(requestMutex_);
-        serving_ = true;
-    }
     try {
         thread_ = std::make_unique<platform::StartGatedThread>([this] { ThreadProc(); });
     } catch (...) {
-        std::lock_guard lock(requestMutex_);
-        serving_ = false;
         return 0;
+    }
+    // Only now may waiting requests be accepted: a loop that was never created
+    // would leave them waiting forever. The thread is still gated, so it
+    // cannot pass before this.
+    {
+        std::lock_guard lock(requestMutex_);
+        serving_ = true;
     }
     running_.store(true, std::memory_order_release);
     thread_->Resume();
@@ -77,8 +85,7 @@ int SockThread::Stop(int milliseconds)
     }
     thread_->Join();
     thread_.reset();
-    table_.fill(Entry{});
-    registeredCount_.store(0, std::memory_order_release);
+    ClearTable();
     running_.store(false, std::memory_order_release);
     return 1;
 }
@@ -174,12 +181,25 @@ int SockThread::FindEntry(const SockObject* socket) const
     return 0;
 }
 
+void SockThread::ClearTable()
+{
+    const int count = registeredCount_.load(std::memory_order_relaxed);
+    for (int i = 1; i <= count; ++i)
+        if (SockObject* s = table_[static_cast<size_t>(i)].socket; s != nullptr && s->RegisteredLoop() == this)
+            s->SetRegisteredLoop(nullptr);
+    table_.fill(Entry{});
+    registeredCount_.store(0, std::memory_order_release);
+}
+
 bool SockThread::Append(SockObject* socket)
 {
     const int count = registeredCount_.load(std::memory_order_relaxed);
-    if (count >= kMaxSockets)
+    // A second entry for one socket would report its events twice and
+    // outlive its removal.
+    if (count >= kMaxSockets || FindEntry(socket) != 0)
         return false;
     table_[static_cast<size_t>(count + 1)] = Entry{socket, false, 0};
+    socket->SetRegisteredLoop(this);
     // A connected socket is writable, and a listener may have connections
     // waiting: each is noticed once after registering.
     socket->ArmWriteNotice();
@@ -198,12 +218,16 @@ bool SockThread::RemoveEntry(SockObject* socket)
         table_[static_cast<size_t>(i)] = table_[static_cast<size_t>(i + 1)];
     table_[static_cast<size_t>(count)] = Entry{};
     registeredCount_.store(count - 1, std::memory_order_release);
+    if (socket->RegisteredLoop() == this)
+        socket->SetRegisteredLoop(nullptr);
     return true;
 }
 
 int SockThread::Register(SockObject* socket)
 {
-    if (socket == nullptr || (running_.load(std::memory_order_acquire) && !OnLoopThread()))
+    // Not on the loop thread either: a callback that removed (and deleted) the
+    // socket it is being called for would leave the dispatch on freed memory.
+    if (socket == nullptr || running_.load(std::memory_order_acquire))
         return 0;
     if (socket->Handle() < 0) {
         socket->SetLastError(EBADF);
@@ -214,7 +238,7 @@ int SockThread::Register(SockObject* socket)
 
 int SockThread::Unregister(SockObject* socket)
 {
-    if (socket == nullptr || (running_.load(std::memory_order_acquire) && !OnLoopThread()))
+    if (socket == nullptr || running_.load(std::memory_order_acquire))
         return 0;
     return RemoveEntry(socket) ? 1 : 0;
 }
@@ -260,8 +284,9 @@ void SockThread::ServeAdditions()
         } else if (socket->Handle() < 0) {
             socket->SetLastError(EBADF);
             Serve(socket, waiter, -1, SockEvent::AddFailed, EBADF);
+        } else if (!Append(socket)) {
+            Serve(socket, waiter, -1, SockEvent::AddFailed, EEXIST); // already registered
         } else {
-            Append(socket);
             Serve(socket, waiter, 1, -1, 0);
         }
     }
@@ -294,13 +319,11 @@ void SockThread::Idle()
 void SockThread::WaitAndDispatch()
 {
     std::array<pollfd, kMaxSockets + 1> fds{};
-    std::array<SockObject*, kMaxSockets + 1> sockets{};
     const int count = registeredCount_.load(std::memory_order_relaxed);
     fds[0] = pollfd{wakeFd_, POLLIN, 0};
     for (int i = 1; i <= count; ++i) {
         Entry& e = table_[static_cast<size_t>(i)];
         SockObject* s = e.socket;
-        sockets[static_cast<size_t>(i)] = s;
         const int fd = s->Handle();
         if (e.closeReported && e.closedGeneration != s->Generation())
             e.closeReported = false; // a new connection on the same object
@@ -328,24 +351,25 @@ void SockThread::WaitAndDispatch()
     if (fds[0].revents != 0)
         DrainWake();
     // Every ready socket is served in this pass, lowest entry first, so that
-    // a busy socket cannot starve the others.
+    // a busy socket cannot starve the others. The table cannot change during
+    // the pass: requests are served between passes and the direct calls are
+    // refused while the loop runs.
     for (int i = 1; i <= count; ++i) {
         const short revents = fds[static_cast<size_t>(i)].revents;
-        if (revents != 0 && FindEntry(sockets[static_cast<size_t>(i)]) != 0)
-            Dispatch(sockets[static_cast<size_t>(i)], revents);
+        if (revents != 0)
+            Dispatch(table_[static_cast<size_t>(i)], revents);
     }
 }
 
-void SockThread::Dispatch(SockObject* socket, short revents)
+void SockThread::Dispatch(Entry& entry, short revents)
 {
+    SockObject* const socket = entry.socket;
     const uint32_t mask = socket->EventMask();
     const unsigned generation = socket->Generation();
     if (revents & POLLNVAL) {
         // The descriptor was closed under the loop: nothing more to report.
-        if (const int at = FindEntry(socket); at != 0) {
-            table_[static_cast<size_t>(at)].closeReported = true;
-            table_[static_cast<size_t>(at)].closedGeneration = generation;
-        }
+        entry.closeReported = true;
+        entry.closedGeneration = generation;
         return;
     }
     if ((revents & POLLIN) && (mask & SockMask::Read))
@@ -356,10 +380,8 @@ void SockThread::Dispatch(SockObject* socket, short revents)
         Report(SockEvent::Accept, socket, 0);
     if ((revents & (POLLRDHUP | POLLHUP | POLLERR)) && (mask & SockMask::Close)) {
         // Reported once; the socket stays registered but is no longer waited on.
-        if (const int at = FindEntry(socket); at != 0) {
-            table_[static_cast<size_t>(at)].closeReported = true;
-            table_[static_cast<size_t>(at)].closedGeneration = generation;
-        }
+        entry.closeReported = true;
+        entry.closedGeneration = generation;
         Report(SockEvent::Close, socket, 0);
     }
 }

@@ -43,6 +43,8 @@ public:
 
     SockThread(EventCallback callback, void* owner, int waitMs = kDefaultWaitMs);
     // Stops the loop and joins its thread, however long the current pass takes.
+    // Never from the loop's own callback: that aborts the program, since the
+    // loop would otherwise run on in freed memory.
     ~SockThread();
     SockThread(const SockThread&) = delete;
     SockThread& operator=(const SockThread&) = delete;
@@ -55,17 +57,30 @@ public:
     void Pause();
     void Resume();
     bool IsRunning() const { return running_.load(std::memory_order_acquire); }
+    bool OnLoopThread() const;
 
+    // A socket is registered at most once: adding one that is registered
+    // already is refused (AddFailed, value EEXIST).
+    //
     // Queue a request: 1 queued, 0 ring full.
     int PushAdd(SockObject* socket);
     int PushRemove(SockObject* socket);
     // Queue and wait until the loop served it: 1 when registered/deregistered.
     // 0 at once when the loop is not running, or when called on the loop's
     // own thread (it would wait for itself).
+    //
+    // A socket may be freed once a RemoveAndWait from another thread has
+    // returned (1, or 0 because it was no longer registered: the requests of
+    // one ring are served in order, so an earlier PushRemove is done too), or
+    // once the loop is stopped. A callback that wants its socket gone calls
+    // PushRemove and leaves the freeing to another thread.
     int AddAndWait(SockObject* socket);
     int RemoveAndWait(SockObject* socket);
-    // Register/deregister at once; only while the loop is not running or on
-    // the loop's own thread (0 otherwise).
+    // Register/deregister at once; only while the loop is not running (0
+    // otherwise, on the loop's own thread too: the table must not change
+    // under a dispatch). Start, Stop and destruction clear the table and the
+    // registration marks of the sockets in it, so a socket registered here
+    // stays alive until it is unregistered or one of those has run.
     int Register(SockObject* socket);
     int Unregister(SockObject* socket);
 
@@ -86,7 +101,7 @@ private:
     void ServeAdditions();
     void WaitAndDispatch();
     void Idle();
-    void Dispatch(SockObject* socket, short revents);
+    void Dispatch(Entry& entry, short revents);
     void FailQueued();
     // Writes a request's result, reports a refusal, then wakes its waiter.
     void Serve(SockObject* socket, RequestSignal* waiter, int result, int failure, intptr_t value);
@@ -99,10 +114,12 @@ private:
     };
     int Queue(RequestRing& ring, SockObject* socket, bool isAdd, RequestSignal* waiter);
     SockObject* Take(RequestRing& ring, RequestSignal** waiter);
+    // False when the table is full or already holds the socket.
     bool Append(SockObject* socket);
+    // Forgets every entry (the loop is not running).
+    void ClearTable();
     bool RemoveEntry(SockObject* socket);
     int FindEntry(const SockObject* socket) const;
-    bool OnLoopThread() const;
     void Report(int code, SockObject* socket, intptr_t value);
     void Wake();
     void DrainWake();

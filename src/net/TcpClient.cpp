@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,13 @@ int WaitWritable(int fd, Clock::time_point deadline, const std::atomic<bool>* st
 int TcpClient::ConnectTo(const sockaddr_in& remote, const sockaddr_in* local, int timeoutMs,
                          const std::atomic<bool>* stop)
 {
+    return ConnectBefore(remote, local, Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
+                         stop);
+}
+
+int TcpClient::ConnectBefore(const sockaddr_in& remote, const sockaddr_in* local, Clock::time_point deadline,
+                             const std::atomic<bool>* stop)
+{
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         SetLastError(errno);
@@ -70,7 +78,6 @@ int TcpClient::ConnectTo(const sockaddr_in& remote, const sockaddr_in* local, in
     if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) != 0) {
         if (errno != EINPROGRESS)
             return fail(errno);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
         const int ready = WaitWritable(fd, deadline, stop);
         if (ready == 0)
             return fail(ETIMEDOUT);
@@ -122,21 +129,52 @@ int TcpClient::ConnectHost(const char* host, uint16_t port, const char* localAdd
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
+    // An address text is taken as it is; only a name goes to the resolver,
+    // which neither the limit nor the stop flag can cut short.
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
     addrinfo* list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr)
+    int resolved = getaddrinfo(host, nullptr, &hints, &list);
+    if (resolved == EAI_NONAME) {
+        if (Stopped(stop)) {
+            SetLastError(ECANCELED);
+            return 0;
+        }
+        hints.ai_flags = AI_PASSIVE;
+        resolved = getaddrinfo(host, nullptr, &hints, &list);
+    }
+    if (resolved != 0 || list == nullptr)
         return 0;
-    int connected = 0;
-    for (const addrinfo* ai = list; ai != nullptr && !connected && !Stopped(stop); ai = ai->ai_next) {
+    std::vector<sockaddr_in> remotes;
+    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
         if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in))
             continue;
         sockaddr_in remote{};
         std::memcpy(&remote, ai->ai_addr, sizeof(remote));
         remote.sin_port = htons(port);
-        connected = ConnectTo(remote, withLocal ? &local : nullptr, timeoutMs, stop);
+        remotes.push_back(remote);
     }
     freeaddrinfo(list);
-    return connected;
+    return ConnectFirst(remotes.data(), remotes.size(), withLocal ? &local : nullptr, timeoutMs, stop);
+}
+
+int TcpClient::ConnectFirst(const sockaddr_in* remotes, size_t count, const sockaddr_in* local, int timeoutMs,
+                            const std::atomic<bool>* stop)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (Stopped(stop)) {
+            SetLastError(ECANCELED);
+            return 0;
+        }
+        // The first address is always tried; later ones only while time is left.
+        if (i > 0 && Clock::now() >= deadline) {
+            SetLastError(ETIMEDOUT);
+            return 0;
+        }
+        if (ConnectBefore(remotes[i], local, deadline, stop))
+            return 1;
+    }
+    return 0;
 }
 
 void TcpClient::Adopt(int fd)

@@ -35,6 +35,9 @@ int TcpListener::Listen(const char* address, uint16_t port, int backlog)
 
 int TcpListener::AcceptSocket()
 {
+    // Held so that a Close on another thread cannot free the number under us
+    // (accept would then run on whatever socket reused it).
+    std::lock_guard io(IoMutex());
     const int fd = Handle();
     if (fd < 0)
         return -1;

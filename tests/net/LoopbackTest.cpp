@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -236,11 +238,14 @@ TEST_F(LoopbackTest, PacketsBothWaysSplitWritesFragmentsAndPeerClose)
     EXPECT_LT(ProcessCpuMs() - cpuBefore, 150.0) << "the closed socket is still being polled";
     EXPECT_EQ(Count(&trans, NetEvent::Closed), 1);
 
-    // The same object connects again: the flag clears and events resume.
+    // The same object connects again (taken off its thread meanwhile, which
+    // owns its receive state): the flag clears and events resume.
+    ASSERT_EQ(client->RemoveSync(&trans), 1);
     trans.Close();
     NetTrans* peer2 = ConnectToServer(trans);
     ASSERT_NE(peer2, nullptr);
     EXPECT_FALSE(trans.IsClosedByPeer());
+    ASSERT_EQ(client->AddSync(&trans), 1);
     ASSERT_GT(peer2->Send(Pack(7, "again").get()), 0);
     ASSERT_TRUE(WaitUntil([&] { return CountLocked(&trans, NetEvent::Packet) == 4; }));
     EXPECT_EQ(client->RemoveSync(&trans), 1);
@@ -379,6 +384,20 @@ TEST(NetConnect, TimesOutOnFullBacklogAndStopsOnRequest)
     EXPECT_FALSE(trans.IsConnected());
     EXPECT_GE(std::chrono::steady_clock::now() - t0, 250ms);
 
+    // Several addresses share the one limit rather than getting one each.
+    const sockaddr_in three[] = {addr, addr, addr};
+    TcpClient several;
+    const auto t3 = std::chrono::steady_clock::now();
+    EXPECT_EQ(several.ConnectFirst(three, 3, nullptr, 300, nullptr), 0);
+    EXPECT_EQ(several.LastError(), ETIMEDOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - t3, 600ms);
+
+    // A stop requested before the call: nothing is tried.
+    std::atomic<bool> stopped{true};
+    NetTrans early(kKey);
+    EXPECT_EQ(early.ConnectHost("localhost", port, 0, 5000, &stopped), 0);
+    EXPECT_EQ(early.GetSocketError(), ECANCELED);
+
     // A stop request ends a connect that would wait 30 s.
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
@@ -398,8 +417,183 @@ TEST(NetConnect, TimesOutOnFullBacklogAndStopsOnRequest)
     EXPECT_EQ(refused.Connect("127.0.0.1", port, 0, 5000, nullptr), 0);
     EXPECT_EQ(refused.GetSocketError(), ECONNREFUSED);
     EXPECT_LT(std::chrono::steady_clock::now() - t2, 4s);
+    NetTrans numeric(kKey); // an address text given as a host
+    EXPECT_EQ(numeric.ConnectHost("127.0.0.1", port, 0, 5000, nullptr), 0);
+    EXPECT_EQ(numeric.GetSocketError(), ECONNREFUSED);
 
     NetTrans unresolved(kKey);
     EXPECT_EQ(unresolved.ConnectHost("no-such-host.invalid", 1, 0, 1000, nullptr), 0);
     EXPECT_EQ(unresolved.Connect("not an address", 1, 0, 1000, nullptr), 0);
+}
+
+TEST_F(LoopbackTest, ReconnectStartsFromAnEmptyReceiveState)
+{
+    NetTrans trans(kKey);
+    NetTrans* peer = ConnectToServer(trans);
+    ASSERT_NE(peer, nullptr);
+    ASSERT_EQ(client->AddSync(&trans), 1);
+    // Fragment 1 of 2, then 23 bytes of a 32-byte frame: the old stream ends
+    // with an open set and a partial frame.
+    const auto fragments = EncodeFragmentSet(*peer, *Pack(5, "ABCD"), 2);
+    ASSERT_EQ(fragments.size(), 2u);
+    std::vector<unsigned char> tail = fragments[0];
+    const std::vector<unsigned char> cut = peer->EncodeFrame(Pack(6, "cut off here").get());
+    ASSERT_EQ(cut.size(), 32u);
+    tail.insert(tail.end(), cut.begin(), cut.begin() + 23);
+    ASSERT_TRUE(peer->SendFrameBytes(tail.data(), tail.size()));
+    ASSERT_TRUE(WaitUntil([&] {
+        intptr_t raw = 0;
+        for (const Seen& e : seen)
+            if (e.connection == &trans && e.event == NetEvent::RawData)
+                raw += e.b;
+        return raw == 32;
+    }));
+    ASSERT_EQ(client->RemoveSync(&trans), 1);
+    EXPECT_EQ(trans.ReceiveLength(), 23);
+    EXPECT_EQ(trans.DecryptedCount(), 16);
+    EXPECT_EQ(trans.OpenFragmentSlots(), 2);
+
+    trans.Close();
+    NetTrans* peer2 = ConnectToServer(trans);
+    ASSERT_NE(peer2, nullptr);
+    EXPECT_EQ(trans.ReceiveLength(), 0);
+    EXPECT_EQ(trans.DecryptedCount(), 0);
+    EXPECT_EQ(trans.OpenFragmentSlots(), 0);
+    ASSERT_EQ(client->AddSync(&trans), 1);
+    // Fragment 2 alone must not complete the old set; the frame behind it
+    // must not be read behind the old partial bytes.
+    std::vector<unsigned char> fresh = EncodeFragmentSet(*peer2, *Pack(5, "ABCD"), 2)[1];
+    const std::vector<unsigned char> frame = peer2->EncodeFrame(Pack(7, "fresh").get());
+    fresh.insert(fresh.end(), frame.begin(), frame.end());
+    ASSERT_TRUE(peer2->SendFrameBytes(fresh.data(), fresh.size()));
+    ASSERT_TRUE(WaitUntil([&] { return CountLocked(&trans, NetEvent::Packet) == 1; }));
+    EXPECT_EQ(Bodies(&trans), std::vector<std::string>{"7:fresh"});
+    EXPECT_EQ(Count(&trans, NetEvent::FrameError), 0);
+    ASSERT_EQ(client->RemoveSync(&trans), 1);
+    EXPECT_EQ(trans.OpenFragmentSlots(), 2); // fragment 2 opened a set of its own
+}
+
+namespace {
+
+std::atomic<int> g_slowPackets{0};
+
+// A receiver slower than its peer: every packet takes 20 microseconds.
+int SlowReceiver(INetThread*, INetObj*, int event, intptr_t, intptr_t)
+{
+    if (event == NetEvent::Packet) {
+        ++g_slowPackets;
+        const auto until = std::chrono::steady_clock::now() + 20us;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(LoopbackTest, StreamingPeerDoesNotHoldTheThread)
+{
+    // A local stream pair, written one whole small frame per call, so that
+    // every read ends on a frame boundary and the socket never runs dry.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    const int writer = fds[1];
+    std::unique_ptr<NetTrans> trans = NetTrans::FromAccepted(fds[0], kKey);
+    client->SetCallback(&SlowReceiver);
+    ASSERT_EQ(client->AddSync(trans.get()), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> senderDone{false};
+    const std::vector<unsigned char> frame = trans->EncodeFrame(Pack(3, "tick").get());
+    ASSERT_EQ(frame.size(), 16u);
+    std::thread sender([&] {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!stop.load() && std::chrono::steady_clock::now() < until)
+            if (send(writer, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+                break;
+        senderDone = true;
+    });
+    for (int i = 0; i < 2500 && g_slowPackets.load() == 0; ++i)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_GT(g_slowPackets.load(), 0);
+    // Served while the peer still streams, not only once it stops.
+    EXPECT_EQ(client->RemoveSync(trans.get()), 1);
+    EXPECT_FALSE(senderDone.load());
+    stop = true;
+    trans->Close(); // ends a send that waits for room
+    sender.join();
+    ::close(writer);
+}
+
+namespace {
+
+// A registered socket that is not a connection: nothing keeps its bytes.
+class BareSocket final : public INetObj {
+public:
+    BareSocket()
+    {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) == 0) {
+            sock_.Adopt(fds[0]);
+            other = fds[1];
+        }
+        sock_.SetOwner(this);
+    }
+    ~BareSocket() override
+    {
+        if (other >= 0)
+            ::close(other);
+    }
+    int GetKind() const override { return 1; }
+    intptr_t GetUserData() const override { return 0; }
+    void SetUserData(intptr_t) override {}
+    bool IsConnected() const override { return sock_.Handle() >= 0; }
+    int GetRegisterResult() const override { return sock_.RegisterResult(); }
+    int GetSocketError() const override { return sock_.LastError(); }
+    int Close() override { return sock_.Close(); }
+    SockObject* GetSockObject() override { return &sock_; }
+
+    int other = -1;
+
+private:
+    TcpClient sock_;
+};
+
+} // namespace
+
+TEST_F(LoopbackTest, BytesOfASocketWithoutReceiveStateAreDropped)
+{
+    // Left unread they would keep the socket readable and the thread spinning.
+    BareSocket bare;
+    ASSERT_GE(bare.other, 0);
+    ASSERT_EQ(client->AddSync(&bare), 1);
+    const std::string junk(5000, 'j');
+    ASSERT_EQ(::write(bare.other, junk.data(), junk.size()), static_cast<ssize_t>(junk.size()));
+    int pending = 1;
+    for (int i = 0; i < 2500 && pending != 0; ++i) {
+        std::this_thread::sleep_for(2ms);
+        pending = bare.GetSockObject()->GetPendingBytes();
+    }
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(Count(&bare, NetEvent::Packet), 0);
+    EXPECT_EQ(client->RemoveSync(&bare), 1);
+}
+
+TEST(NetTransDeathTest, ConnectUnderARunningThreadFromAnotherThreadIsCaught)
+{
+    // The thread owns the receive state that a connect starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::unique_ptr<INetThread> thread(CreateNetThread());
+    ASSERT_EQ(thread->Start(), 1);
+    NetListener listener(kKey);
+    ASSERT_EQ(listener.Listen("127.0.0.1", 0, 8), 1);
+    NetTrans trans(kKey);
+    ASSERT_EQ(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1);
+    ASSERT_EQ(thread->AddSync(&trans), 1);
+    trans.Close();
+    EXPECT_DEBUG_DEATH(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), "OnLoopThread");
+    ASSERT_EQ(thread->RemoveSync(&trans), 1);
+    trans.Close();
+    EXPECT_EQ(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1); // off the thread: fine
+    thread.reset();
 }

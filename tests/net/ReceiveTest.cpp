@@ -220,3 +220,39 @@ TEST(NetReceive, ConsumeStopsAtZero)
     data.Consume(100);
     EXPECT_EQ(data.ReceiveLength(), 0);
 }
+
+TEST(NetReceive, OneCallReadsAtMostItsShareAndTheRestFollowsIntact)
+{
+    // A peer that keeps the socket full must not keep one call going: each
+    // call stops after its share and the next readable event goes on.
+    NetData data(kKey);
+    LogSink sink;
+    FakeSource source;
+    const Bytes body = Filled(32000);
+    Bytes plain;
+    for (int i = 0; i < 20; ++i) {
+        const Bytes frame = Plain(100 + i, body);
+        plain.insert(plain.end(), frame.begin(), frame.end());
+        source.Queue(Encrypt(frame)); // one read each
+    }
+    ASSERT_GT(plain.size(), 2u * kReceiveBytesPerCall);
+    data.Receive(source, sink);
+    EXPECT_FALSE(source.Empty());
+    EXPECT_LE(sink.raw.size(), static_cast<size_t>(kReceiveBytesPerCall));
+    EXPECT_GT(sink.raw.size(), 0u);
+    int calls = 1;
+    while (!source.Empty() && calls < 100) {
+        data.Receive(source, sink);
+        ++calls;
+    }
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(sink.raw, plain);
+    std::string expected;
+    for (int i = 0; i < 20; ++i)
+        expected += " pack:c" + std::to_string(100 + i) + ",o2,k3,f1," + SumText(body);
+    std::string packs;
+    for (size_t at = sink.log.find("pack:"); at != std::string::npos; at = sink.log.find("pack:", at + 1))
+        packs += " " + sink.log.substr(at, sink.log.find(' ', at) - at);
+    EXPECT_EQ(packs, expected);
+    EXPECT_EQ(data.ReceiveLength(), 0);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -197,4 +198,106 @@ TEST_F(SockThreadTest, DestroyingARunningLoopJoinsIt)
     loop.reset(); // must not leave a thread reading freed state (asan/tsan)
     ASSERT_EQ(::write(p.other, "x", 1), 1);
     SUCCEED();
+}
+
+TEST_F(SockThreadTest, ASocketIsRegisteredOnceAndItsPeerCloseReportedOnce)
+{
+    Pair p;
+    {
+        SockThread stopped(&Record, nullptr);
+        EXPECT_EQ(stopped.Register(&p.sock), 1);
+        EXPECT_EQ(stopped.Register(&p.sock), 0);
+        EXPECT_EQ(stopped.RegisteredCount(), 1);
+    }
+    SockThread loop(&Record, nullptr, 20);
+    ASSERT_EQ(loop.Start(), 1);
+    ASSERT_EQ(loop.AddAndWait(&p.sock), 1);
+    EXPECT_EQ(loop.AddAndWait(&p.sock), 0);
+    EXPECT_EQ(p.sock.RegisterResult(), -1);
+    EXPECT_EQ(loop.RegisteredCount(), 1);
+    {
+        std::lock_guard lock(g_mutex);
+        std::vector<intptr_t> refusals;
+        for (const Event& e : g_events)
+            if (e.code == SockEvent::AddFailed && e.socket == &p.sock)
+                refusals.push_back(e.value);
+        EXPECT_EQ(refusals, std::vector<intptr_t>{EEXIST});
+    }
+    ::close(p.other);
+    p.other = -1;
+    for (int i = 0; i < 500 && CountEvents(SockEvent::Close, &p.sock) == 0; ++i)
+        std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(200ms); // ten more passes
+    EXPECT_EQ(CountEvents(SockEvent::Close, &p.sock), 1);
+    EXPECT_EQ(loop.RemoveAndWait(&p.sock), 1);
+    EXPECT_EQ(loop.RegisteredCount(), 0);
+    EXPECT_EQ(loop.RemoveAndWait(&p.sock), 0); // no entry left behind
+}
+
+namespace {
+
+// What the loop's own callback got from the registration calls.
+struct FromCallback {
+    std::atomic<bool> done{false};
+    int unregister = -1;
+    int reregister = -1;
+    int removeAndWait = -1;
+    int addAndWait = -1;
+} g_fromCallback;
+
+int CallDirectlyOnWrite(SockThread* loop, int code, SockObject* socket, intptr_t)
+{
+    if (code == SockEvent::Write && !g_fromCallback.done.load()) {
+        g_fromCallback.unregister = loop->Unregister(socket);
+        g_fromCallback.reregister = loop->Register(socket);
+        g_fromCallback.removeAndWait = loop->RemoveAndWait(socket);
+        g_fromCallback.addAndWait = loop->AddAndWait(socket);
+        g_fromCallback.done.store(true);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(SockThreadTest, RegistrationCallsFromTheCallbackChangeNothing)
+{
+    // The dispatch that called back goes on with the socket after the
+    // callback: removing it there would let its owner free it under the loop.
+    Pair p;
+    SockThread loop(&CallDirectlyOnWrite, nullptr, 20);
+    ASSERT_EQ(loop.Start(), 1);
+    ASSERT_EQ(loop.AddAndWait(&p.sock), 1);
+    for (int i = 0; i < 500 && !g_fromCallback.done.load(); ++i)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(g_fromCallback.done.load());
+    EXPECT_EQ(g_fromCallback.unregister, 0);
+    EXPECT_EQ(g_fromCallback.reregister, 0);
+    EXPECT_EQ(g_fromCallback.removeAndWait, 0);
+    EXPECT_EQ(g_fromCallback.addAndWait, 0);
+    EXPECT_EQ(loop.RegisteredCount(), 1);
+    EXPECT_EQ(loop.RemoveAndWait(&p.sock), 1);
+    EXPECT_EQ(loop.Stop(1000), 1);
+}
+
+namespace {
+int DeleteLoopOnWrite(SockThread* loop, int code, SockObject*, intptr_t)
+{
+    if (code == SockEvent::Write)
+        delete loop;
+    return 0;
+}
+} // namespace
+
+TEST(SockThreadDeathTest, DestroyingTheLoopFromItsCallbackAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Pair p;
+            auto* loop = new SockThread(&DeleteLoopOnWrite, nullptr, 20);
+            loop->Start();
+            loop->PushAdd(&p.sock);
+            std::this_thread::sleep_for(5s); // the loop must not outlive its object
+        },
+        "destroyed from its own loop thread");
 }
