@@ -335,6 +335,7 @@ int CountAccepted(INetThread*, INetObj*, int event, intptr_t, intptr_t)
 
 TEST(NetListen, WaitingConnectionIsReportedOnceUntilAccepted)
 {
+    g_accepted = 0;
     std::unique_ptr<INetThread> thread(CreateNetThread());
     thread->SetCallback(&CountAccepted);
     ASSERT_EQ(thread->Start(), 1);
