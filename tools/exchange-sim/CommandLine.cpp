@@ -25,6 +25,7 @@ const char* CommandLineHelp()
            "  --seed N              seed of the market (default 1)\n"
            "  --commodities N       commodities in the market, 1..10000 (default 50)\n"
            "  --moves-per-second X  quote moves per second over the market (default 3 per commodity; 0 freezes)\n"
+           "  --always-open         quotes move outside the sessions too (never as deals of the day)\n"
            "  --account A:P[:R[:NAME]]  a trading account with password, client_rights and name (repeatable)\n"
            "  --accounts FILE       accounts, one A:P[:R[:NAME]] a line\n"
            "  --settings FILE       client.ini whose frame_key to use (default: client.ini beside this program)\n"
@@ -68,6 +69,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
             out->help = true;
         } else if (flag == "--quiet") {
             out->quiet = true;
+        } else if (flag == "--always-open") {
+            out->sim.alwaysOpen = true;
         } else if (flag == "--refuse-login") {
             out->refuseLogin = true;
         } else if (flag == "--quote-port") {
