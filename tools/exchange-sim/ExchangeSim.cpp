@@ -611,12 +611,12 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
             if (impl->listeners[0].Get() >= 0)
                 impl->listeners[1] = Listen(options.tradePort, &tradePort_, &why);
             if (impl->listeners[1].Get() >= 0) {
+                // Queued before the thread starts: every log line comes from it.
+                impl->Log("listening on 127.0.0.1 quote=" + std::to_string(quotePort_) +
+                          " trade=" + std::to_string(tradePort_));
                 Impl* raw = impl.get();
                 impl->thread = std::thread([raw] { raw->Loop(); });
                 impl_ = std::move(impl);
-                if (options.log) // not through Log(): the server thread owns its queue
-                    options.log("listening on 127.0.0.1 quote=" + std::to_string(quotePort_) +
-                                " trade=" + std::to_string(tradePort_));
                 return true;
             }
         }
