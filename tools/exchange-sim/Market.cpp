@@ -50,7 +50,7 @@ Market::Market(const MarketOptions& options, time_t now)
       rng_(SplitMix(options.seed))
 {
     const int n = std::clamp(options.commodities, 1, 10000);
-    dealCap_ = std::max<size_t>(kDealBudget / static_cast<size_t>(n), 4096);
+    dealCap_ = kDealBudget / static_cast<size_t>(n);
     clockYear_ = LocalDate(now) / 10000;
     static_.resize(static_cast<size_t>(n));
     const uint32_t listed = static_cast<uint32_t>(LocalTime(options.firstYear * 10000 + 101, 0));

@@ -29,9 +29,10 @@ struct MarketOptions {
     int firstYear = 2011;
 };
 
-// Deals kept per market day over all commodities; each commodity keeps its
-// share (at least 4096), its latest deals. At the default 3 moves a second
-// per commodity that holds whole trading days for up to 370 commodities.
+// Deals kept per market day over all commodities (about 20 bytes each); each
+// commodity keeps its share, its latest deals. At the default 3 moves a
+// second per commodity that holds whole trading days for up to 370
+// commodities; 10,000 keep 1600 each.
 inline constexpr size_t kDealBudget = 16'000'000;
 
 class Market {
