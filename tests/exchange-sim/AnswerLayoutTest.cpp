@@ -3,7 +3,9 @@
 // 24..27, and the zlib stream starts at 28.
 #include "Calendar.h"
 #include "Market.h"
+#include "ByteWriter.h"
 #include "QuoteAnswers.h"
+#include "QuoteService.h"
 #include "TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,58 @@ TEST(CompressedAnswer, EveryPastYearLandsItsHeaderTimeInTheYearAsked)
         EXPECT_EQ(d.size / 48, bars.size());
         EXPECT_EQ(d.block.substr(0, bars.size() * 48), BarBlock(bars));
         EXPECT_EQ(d.block.find_first_not_of('\0', bars.size() * 48), std::string::npos);
+    }
+}
+
+// The body of a history request (293 .. 371) as the client builds it.
+std::string HistoryRequest(uint32_t id, const std::string& comm, time_t time)
+{
+    ByteWriter w;
+    w.U8(1);
+    w.U32(id);
+    w.Text("KBQ", 8);
+    w.Text(comm, 8);
+    w.U32(static_cast<uint32_t>(time));
+    return w.Take();
+}
+
+TEST(CompressedAnswer, YearAnswersAroundNewYearAndBeforeTheListingYearCarryTheYearAsked)
+{
+    // From 1 January until the first trading day's 08:00 the market day is
+    // still in December: the old year must nevertheless come whole.
+    struct Case {
+        int firstYear;
+        int clockYmd;
+        int clockHhmmss;
+        int asked;
+    };
+    std::vector<Case> cases;
+    for (int y = 2013; y <= 2027; ++y)
+        for (int hhmmss : {3000, 90000})
+            for (int back : {1, 2})
+                cases.push_back({2011, y * 10000 + 101, hhmmss, y - back});
+    // Listed in 2020: years from 2011 still carry their bars and their year.
+    for (int year : {2011, 2015, 2019, 2020})
+        cases.push_back({2020, 20261221, 100000, year});
+
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.clockYmd) + " " + std::to_string(k.clockHhmmss) + " asks " +
+                     std::to_string(k.asked) + " listed " + std::to_string(k.firstYear));
+        const time_t now = LocalTime(k.clockYmd, k.clockHhmmss);
+        MarketOptions options;
+        options.commodities = 1;
+        options.firstYear = k.firstYear;
+        Market market(options, now);
+        QuoteService service(market, [now] { return now; });
+        Packet answer;
+        uint32_t id = 0;
+        std::string note;
+        ASSERT_TRUE(service.Answer(293, HistoryRequest(7, "800001", LocalTime(k.asked * 10000 + 101, 0)), &answer,
+                                   &id, &note));
+        const Decoded d = DecodeCompressed(answer.body);
+        ASSERT_TRUE(d.inflated);
+        EXPECT_EQ(LocalDate(static_cast<time_t>(d.time)) / 10000, k.asked);
+        EXPECT_EQ(d.size / 48, market.GetCalendar().TradingDays(k.asked).size());
     }
 }
 

@@ -187,4 +187,60 @@ TEST_F(Faults, CloseRefusedLoginAndUnsolicitedNotices)
     EXPECT_EQ(sim.ConnectionCount(Service::Trade), 1);
 }
 
+// A log and a filter that call back into the exchange must not hang it.
+class Reentrant : public SimFixture {
+    void Customise(SimOptions& o) override
+    {
+        o.maxReceived = 3;
+        o.log = [this](const std::string& line) {
+            (void)sim.ConnectionCount(Service::Quote);
+            (void)sim.Received();
+            sim.Stall(Service::Trade, false);
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        };
+    }
+};
+
+TEST_F(Reentrant, CallbacksMayCallTheExchangeAndTheRecordKeepsTheLatest)
+{
+    sim.SetAnswerFilter(Service::Quote, [this](const ReceivedPacket&, const Packet& answer) {
+        sim.Stall(Service::Quote, false);
+        (void)sim.Received();
+        return std::vector<Packet>{answer};
+    });
+    auto c = Connect(Service::Quote);
+    for (uint32_t id = 1; id <= 5; ++id) {
+        ASSERT_TRUE(c->Send(2, kKindBinary, 5, Head(id)));
+        const auto a = c->NextOf(5);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(U32(a->body, 1), id);
+    }
+    // A dropped answer is logged too.
+    sim.DropAnswers(Service::Quote, 1);
+    ASSERT_TRUE(c->Send(2, kKindBinary, 5, Head(6)));
+    EXPECT_FALSE(c->Next(milliseconds(300)));
+    // Hello and six requests arrived: the last three are kept.
+    const auto record = sim.Received();
+    ASSERT_EQ(record.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(U32(record[k].body, 1), 4 + k);
+    const auto lines = Log();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("dropped (fault)") != std::string::npos; }));
+}
+
+TEST_F(Faults, SpoiledTrailersCountAnswersOnly)
+{
+    auto c = Connect(Service::Quote);
+    sim.CorruptTrailers(Service::Quote, 1);
+    sim.SendNotice(Service::Quote, 0x06);
+    const auto notice = c->Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->command, 0x06);
+    ASSERT_TRUE(c->Send(2, kKindBinary, 5, Head(1)));
+    EXPECT_FALSE(c->Next(milliseconds(300)));
+    EXPECT_EQ(c->FrameErrors(), 1);
+}
+
 } // namespace

@@ -1,9 +1,13 @@
 // The generated market: the same seed gives the same market, and what the
 // answers say about a day agrees with itself (limits, previous close, moves).
+#include "ByteWriter.h"
 #include "Market.h"
+#include "QuoteService.h"
+#include "TestBytes.h"
 
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -11,15 +15,16 @@ namespace {
 
 using namespace exsim;
 
-const time_t kNoon = LocalTime(20261221, 120000); // a Monday, mid-session
+// A Monday at noon, in the zone the test main sets (so not at static initialisation).
+time_t Noon() { return LocalTime(20261221, 120000); }
 
 TEST(Market, SameSeedSameMarketOtherSeedOtherPrices)
 {
     MarketOptions a;
     a.seed = 7;
-    Market m1(a, kNoon), m2(a, kNoon);
+    Market m1(a, Noon()), m2(a, Noon());
     a.seed = 8;
-    Market other(a, kNoon);
+    Market other(a, Noon());
     ASSERT_EQ(m1.Count(), 50);
     int differing = 0;
     for (int i = 0; i < m1.Count(); ++i) {
@@ -41,7 +46,7 @@ TEST(Market, BarsChainTheirCloseIntoTheNextDaysLimits)
 {
     MarketOptions o;
     o.commodities = 5;
-    Market m(o, kNoon);
+    Market m(o, Noon());
     const Calendar& cal = m.GetCalendar();
     for (int i = 0; i < m.Count(); ++i) {
         const auto bars = m.YearBars(i, 2025, 0);
@@ -69,11 +74,12 @@ TEST(Market, MovesStayInsideTheLimitsAndFeedTicksAndDeals)
 {
     MarketOptions o;
     o.commodities = 4;
-    Market m(o, kNoon);
+    Market m(o, Noon());
     const auto before = m.DealsFrom(1, 0).size();
     EXPECT_GT(before, 100u); // the morning's minute ticks up to noon
     const QuoteItem q0 = m.Quote(1);
-    m.Move(4000, kNoon + 5);
+    const time_t afternoon = LocalTime(20261221, 130005);
+    m.Move(4000, afternoon);
     const QuoteItem q = m.Quote(1);
     const BasePriceItem base = m.BasePrices(1);
     EXPECT_GT(q.volume, q0.volume);
@@ -82,15 +88,63 @@ TEST(Market, MovesStayInsideTheLimitsAndFeedTicksAndDeals)
     EXPECT_GE(q.cur, q.low);
     EXPECT_LE(q.cur, q.high);
     EXPECT_LT(q.buyPrice[0], q.sellPrice[0]);
-    EXPECT_EQ(m.DealsFrom(1, static_cast<uint32_t>(kNoon + 5)).size(), 1000u);
-    EXPECT_EQ(m.TicksFrom(1, static_cast<uint32_t>(kNoon + 5)).size(), 1000u);
+    EXPECT_EQ(m.DealsFrom(1, static_cast<uint32_t>(afternoon)).size(), 1000u);
+    EXPECT_EQ(m.TicksFrom(1, static_cast<uint32_t>(afternoon)).size(), 1000u);
+}
+
+TEST(Market, TheWholeTradingDayIsKeptAndOnlySessionMovesBecomeDeals)
+{
+    // 09:00 to 14:00 at the default three moves a second per commodity,
+    // the lunch break and the time before the open included.
+    MarketOptions o;
+    const int day = 20261221;
+    const time_t start = LocalTime(day, 90000);
+    Market m(o, start);
+    ASSERT_TRUE(m.DealsFrom(0, 0).empty());
+    const QuoteItem before = m.Quote(0);
+    m.Move(3 * m.Count() * 60, LocalTime(day, 92000)); // before the open
+    EXPECT_GT(m.Quote(0).volume, before.volume);       // moved, but no deal
+    EXPECT_TRUE(m.DealsFrom(0, 0).empty());
+    const time_t now = LocalTime(day, 140000);
+    for (time_t t = LocalTime(day, 93000); t < now; ++t)
+        m.Move(3 * m.Count(), t);
+
+    const auto open = static_cast<uint32_t>(LocalTime(day, 93000));
+    const auto lunch = static_cast<uint32_t>(LocalTime(day, 113000));
+    const auto afternoon = static_cast<uint32_t>(LocalTime(day, 130000));
+    for (int i : {0, m.Count() - 1}) {
+        SCOPED_TRACE(i);
+        const auto ticks = m.TicksFrom(i, 0);
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(ticks.front().time, open);
+        EXPECT_EQ(ticks.size(), 3u * (2 * 3600 + 3600)); // the session seconds so far
+        EXPECT_TRUE(std::none_of(ticks.begin(), ticks.end(),
+                                 [&](const TickItem& t) { return t.time >= lunch && t.time < afternoon; }));
+        EXPECT_EQ(m.DealsFrom(i, 0).size(), ticks.size());
+    }
+
+    // The 299 answer from the open at 14:00 starts with the open's deal.
+    QuoteService service(m, [now] { return now; });
+    Packet answer;
+    uint32_t id = 0;
+    std::string note;
+    ByteWriter w;
+    w.U8(1);
+    w.U32(3);
+    w.Text("KBQ", 8);
+    w.Text("800001", 8);
+    w.U32(open);
+    ASSERT_TRUE(service.Answer(299, w.Take(), &answer, &id, &note));
+    ASSERT_GT(answer.body.size(), 29u + 22u);
+    EXPECT_EQ(simtest::U32(answer.body, 25), 3u * 3u * 3600u);
+    EXPECT_EQ(simtest::U32(answer.body, 29), open);
 }
 
 TEST(Market, LargeMarketForLoadTests)
 {
     MarketOptions o;
     o.commodities = 10000;
-    Market m(o, kNoon);
+    Market m(o, Noon());
     EXPECT_EQ(m.Count(), 10000);
     EXPECT_EQ(m.Commodity(9999).code, "810000");
     std::set<std::string> names;

@@ -78,7 +78,7 @@ TEST(Program, PrintsPortsServesUnderTheSettingsKeyAndStopsOnSignals)
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         Program p;
-        ASSERT_TRUE(p.Start({"--quiet", "--settings", settings}));
+        ASSERT_TRUE(p.Start({"--quiet", "--always-open", "--settings", settings})); // as the demo starts it
         const std::string ports = p.Line();
         unsigned quote = 0, trade = 0;
         ASSERT_EQ(std::sscanf(ports.c_str(), "exchange-sim ports quote=%u trade=%u", &quote, &trade), 2) << ports;

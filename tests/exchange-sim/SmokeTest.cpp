@@ -4,8 +4,13 @@
 #include "ClientCodec.h"
 #include "SimFixture.h"
 
+#include "TestBytes.h"
+
 #include "platform/NumberText.h"
 #include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -278,12 +283,88 @@ TEST_F(Smoke, AgreementForTheAccountWithoutTheRightAndOtherFunctionsNotSupported
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0]["error_no"], std::to_string(kErrWrongPassword));
 
+    // A reset forgets the signature: the agreement path can be taken again.
+    sim.ResetAccounts();
+    r = Trade(*c, 566, 1, 200, LoginPairs("10000002", kDemoPassword));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(platform::ParseInt64(r[0]["client_rights"]) & 4, 0);
+    r = Trade(*c, 658, 1, 234, agreement);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["error_no"], "0");
+
     // Day orders (S 668, D 669): not there yet, an error in the summary record.
     r = Trade(*c, 668, 3, 431, {{"version", "1"}});
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].command, 668);
     EXPECT_EQ(r[0]["error_no"], std::to_string(kErrNotSupported));
     EXPECT_EQ(r[0]["error_info"], kNotSupportedText);
+}
+
+class OtherMarket : public Smoke {
+    void Customise(SimOptions& o) override
+    {
+        o.market.code = "TST";
+        o.market.nameUtf8 = "测试市场";
+    }
+};
+
+TEST_F(OtherMarket, TradeLoginNamesTheMarketServed)
+{
+    auto c = Connect(Service::Trade);
+    const auto r = Trade(*c, 566, 1, 200, LoginPairs("10000001", kDemoPassword));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0]["error_no"], "0");
+    EXPECT_EQ(r[0]["exchange_type"], "TST");
+    EXPECT_EQ(platform::GbkToUtf8(r[0]["exchange_name"]), "测试市场");
+}
+
+TEST_F(Smoke, TicksOfADateSayTheirHeaderTimeIsOutsideTheDateOnce)
+{
+    auto c = Connect(Service::Quote);
+    const Calendar& cal = sim.GetMarket().GetCalendar();
+    int outside = 0;
+    for (int day : cal.TradingDays(2024)) {
+        ASSERT_TRUE(c->Send(2, kKindBinary, 297, HistoryRequest(60, "KBQ", "800001", static_cast<uint32_t>(LocalTime(day, 0)))));
+        const auto a = c->NextOf(297);
+        ASSERT_TRUE(a);
+        outside += LocalDate(static_cast<time_t>(U32(a->body, 21))) != day;
+        if (outside >= 2)
+            break;
+    }
+    ASSERT_GE(outside, 2);
+    const auto lines = Log();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("header time outside") != std::string::npos; }),
+              1);
+}
+
+// Quotes rest outside the sessions unless the market is kept open, and moves
+// made while closed never become deals of the day.
+TEST(ClosedMarket, QuotesRestUnlessAlwaysOpenAndNeverFileDeals)
+{
+    const time_t evening = LocalTime(20261221, 200000); // a Monday after the close
+    for (bool alwaysOpen : {false, true}) {
+        SCOPED_TRACE(alwaysOpen);
+        SimOptions o;
+        o.market.commodities = 2;
+        o.quoteMovesPerSecond = 2000;
+        o.alwaysOpen = alwaysOpen;
+        o.clock = [evening] { return evening; };
+        ExchangeSim sim;
+        std::string error;
+        ASSERT_TRUE(sim.Start(o, &error)) << error;
+        const Market& m = sim.GetMarket();
+        const float volume = m.Quote(0).volume;
+        const size_t deals = m.DealsFrom(0, 0).size();
+        ASSERT_GT(deals, 0u); // the day's session
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (alwaysOpen)
+            EXPECT_GT(m.Quote(0).volume, volume);
+        else
+            EXPECT_EQ(m.Quote(0).volume, volume);
+        EXPECT_EQ(m.DealsFrom(0, 0).size(), deals);
+        sim.Stop();
+    }
 }
 
 } // namespace

@@ -25,9 +25,11 @@ const char* CommandLineHelp()
            "  --seed N              seed of the market (default 1)\n"
            "  --commodities N       commodities in the market, 1..10000 (default 50)\n"
            "  --moves-per-second X  quote moves per second over the market (default 3 per commodity; 0 freezes)\n"
+           "  --always-open         quotes move outside the sessions too (never as deals of the day)\n"
            "  --account A:P[:R[:NAME]]  a trading account with password, client_rights and name (repeatable)\n"
            "  --accounts FILE       accounts, one A:P[:R[:NAME]] a line\n"
-           "  --settings FILE       client.ini whose frame_key to use (default: client.ini beside this program)\n"
+           "  --settings FILE       client.ini whose frame_key to use (default: client.ini beside this program,\n"
+           "                        not the client's: pass the client's client.ini)\n"
            "  --delay-ms N          every answer leaves N ms late\n"
            "  --split-writes N      write at most N bytes at a time\n"
            "  --fragment-size N     bodies above N bytes go as fragment sets (default 65509)\n"
@@ -68,6 +70,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
             out->help = true;
         } else if (flag == "--quiet") {
             out->quiet = true;
+        } else if (flag == "--always-open") {
+            out->sim.alwaysOpen = true;
         } else if (flag == "--refuse-login") {
             out->refuseLogin = true;
         } else if (flag == "--quote-port") {

@@ -8,6 +8,9 @@
 namespace exsim {
 
 struct ProgramOptions {
+    // Nothing in the program reads the packet record: keep it short.
+    ProgramOptions() { sim.maxReceived = 100; }
+
     SimOptions sim;
     bool quiet = false;
     bool help = false;

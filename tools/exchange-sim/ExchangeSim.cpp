@@ -125,6 +125,7 @@ struct ExchangeSim::Impl {
         std::deque<Outgoing> out;
         SteadyClock::time_point nextWrite{};
         int closeSeen = 0;
+        std::vector<ReceivedPacket> inbox; // read under the stall lock, answered after it
     };
 
     class SocketSource : public NetByteSource {
@@ -154,7 +155,7 @@ struct ExchangeSim::Impl {
         void OnReceiveEvent(int event, intptr_t a, intptr_t b) override
         {
             if (event == NetEvent::Packet)
-                impl_.OnPacket(conn_, *reinterpret_cast<const NET_PACK*>(a));
+                conn_.inbox.push_back(impl_.Record(conn_, *reinterpret_cast<const NET_PACK*>(a)));
             else if (event == NetEvent::FrameError)
                 impl_.Log(conn_, "bad frame trailer: " + std::to_string(b) + " bytes dropped");
             else if (event == NetEvent::FragmentError)
@@ -187,11 +188,13 @@ struct ExchangeSim::Impl {
     Faults faults[2];
     std::vector<std::pair<Service, Packet>> unsolicited;
     AnswerFilter filters[2];
-    std::vector<ReceivedPacket> received;
+    std::deque<ReceivedPacket> received;
     int connectionCount[2] = {0, 0};
 
     std::vector<std::unique_ptr<Conn>> conns; // server thread only
     int nextConnId = 1;
+    // Log lines of the server thread wait here until no lock is held.
+    mutable std::vector<std::string> pendingLog;
 
     time_t Now() const { return options.clock ? options.clock() : time(nullptr); }
 
@@ -201,9 +204,17 @@ struct ExchangeSim::Impl {
         [[maybe_unused]] const auto r = ::write(wakeWrite.Get(), &c, 1);
     }
 
+    // Server thread only.
     void Log(const std::string& line) const
     {
         if (options.log)
+            pendingLog.push_back(line);
+    }
+    void FlushLog()
+    {
+        std::vector<std::string> lines;
+        lines.swap(pendingLog);
+        for (const auto& line : lines)
             options.log(line);
     }
     void Log(const Conn& c, const std::string& line) const
@@ -215,7 +226,8 @@ struct ExchangeSim::Impl {
     void Accept(Service s);
     void ReadFrom(Conn& c, short revents);
     void WriteTo(Conn& c, SteadyClock::time_point now);
-    void OnPacket(Conn& c, const NET_PACK& pack);
+    ReceivedPacket Record(const Conn& c, const NET_PACK& pack);
+    void OnPacket(Conn& c, const ReceivedPacket& r);
     void Hello(Conn& c, const ReceivedPacket& request);
     // Queues an answer under the service's faults (drop, delay, trailer, fragment size).
     // request is null for unsolicited packets, which skip drop, delay and the filter.
@@ -325,7 +337,7 @@ void ExchangeSim::Impl::SendOne(Conn& c, const Packet& p, const std::string& not
             Log(c, "-> cmd=" + std::to_string(p.command) + " dropped (fault) " + note);
             return;
         }
-        if (f.corrupt > 0) {
+        if (answer && f.corrupt > 0) {
             --f.corrupt;
             ff.corruptTrailer = true;
         }
@@ -388,7 +400,7 @@ void ExchangeSim::Impl::Hello(Conn& c, const ReceivedPacket& request)
     SendAnswer(c, p, "hello", &request);
 }
 
-void ExchangeSim::Impl::OnPacket(Conn& c, const NET_PACK& pack)
+ReceivedPacket ExchangeSim::Impl::Record(const Conn& c, const NET_PACK& pack)
 {
     ReceivedPacket r;
     r.service = c.service;
@@ -399,9 +411,16 @@ void ExchangeSim::Impl::OnPacket(Conn& c, const NET_PACK& pack)
     r.command = static_cast<uint16_t>(pack.command);
     if (pack.Length() > 0)
         r.body.assign(reinterpret_cast<const char*>(pack.Data()), pack.Length());
+    return r;
+}
+
+void ExchangeSim::Impl::OnPacket(Conn& c, const ReceivedPacket& r)
+{
     {
         std::lock_guard lock(mutex);
         received.push_back(r);
+        if (options.maxReceived > 0 && received.size() > options.maxReceived)
+            received.pop_front();
     }
     received_cv.notify_all();
 
@@ -505,14 +524,23 @@ void ExchangeSim::Impl::Loop()
         }
         for (size_t k = 3; k < fds.size(); ++k) {
             Conn& c = *conns[k - 3];
-            std::lock_guard lock(stallMutex);
-            if (!c.dead && fds[k].revents && !stalled[Index(c.service)])
-                ReadFrom(c, fds[k].revents);
+            {
+                std::lock_guard lock(stallMutex);
+                if (!c.dead && fds[k].revents && !stalled[Index(c.service)])
+                    ReadFrom(c, fds[k].revents);
+            }
+            // Answered with no lock held: the test's filter and log may call
+            // back into the exchange. Answers only queue; writes wait for WriteTo.
+            std::vector<ReceivedPacket> inbox;
+            inbox.swap(c.inbox);
+            for (const auto& r : inbox)
+                OnPacket(c, r);
         }
         for (auto& [service, packet] : pushes)
             for (auto& c : conns)
                 if (!c->dead && c->service == service)
                     SendAnswer(*c, packet, "unsolicited", nullptr);
+        FlushLog();
 
         const auto after = SteadyClock::now();
         if (after - lastRoll >= std::chrono::seconds(1)) {
@@ -524,7 +552,9 @@ void ExchangeSim::Impl::Loop()
         if (carry >= 1) {
             const int n = static_cast<int>(std::min(carry, 1e6));
             carry -= n;
-            market->Move(n, Now());
+            const time_t t = Now();
+            if (options.alwaysOpen || market->InSession(t))
+                market->Move(n, t);
         }
 
         for (auto& c : conns) {
@@ -539,8 +569,10 @@ void ExchangeSim::Impl::Loop()
                 --connectionCount[Index((*it)->service)];
         }
         conns.erase(gone, conns.end());
+        FlushLog();
     }
     conns.clear();
+    FlushLog();
 }
 
 ExchangeSim::ExchangeSim() = default;
@@ -562,10 +594,13 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
         auto clock = [opt = options.clock] { return opt ? opt() : time(nullptr); };
         impl->quote = std::make_unique<QuoteService>(*market_, clock);
         // Function numbers are the ones the client's maps know.
-        impl->trade = std::make_unique<TradeService>(options.accounts, clock, [](int objectId, int function) {
-            int summary = 0, detail = 0;
-            return TradeFunctionToCommand(objectId, function, &summary, &detail) == 1;
-        });
+        impl->trade = std::make_unique<TradeService>(
+            options.accounts, clock,
+            [](int objectId, int function) {
+                int summary = 0, detail = 0;
+                return TradeFunctionToCommand(objectId, function, &summary, &detail) == 1;
+            },
+            market_->Code(), market_->NameGbk());
         int pipeFds[2];
         if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
             why = std::string("pipe: ") + std::strerror(errno);
@@ -576,11 +611,12 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
             if (impl->listeners[0].Get() >= 0)
                 impl->listeners[1] = Listen(options.tradePort, &tradePort_, &why);
             if (impl->listeners[1].Get() >= 0) {
+                // Queued before the thread starts: every log line comes from it.
+                impl->Log("listening on 127.0.0.1 quote=" + std::to_string(quotePort_) +
+                          " trade=" + std::to_string(tradePort_));
                 Impl* raw = impl.get();
                 impl->thread = std::thread([raw] { raw->Loop(); });
                 impl_ = std::move(impl);
-                impl_->Log("listening on 127.0.0.1 quote=" + std::to_string(quotePort_) +
-                           " trade=" + std::to_string(tradePort_));
                 return true;
             }
         }
@@ -658,6 +694,12 @@ void ExchangeSim::RefuseLogins(int errorNo, const std::string& infoGbk)
         impl_->trade->RefuseLogins(errorNo, infoGbk);
 }
 
+void ExchangeSim::ResetAccounts()
+{
+    if (impl_)
+        impl_->trade->ResetAccounts();
+}
+
 void ExchangeSim::SendUnsolicited(Service s, const Packet& packet)
 {
     if (!impl_)
@@ -684,7 +726,7 @@ std::vector<ReceivedPacket> ExchangeSim::Received() const
     if (!impl_)
         return {};
     std::lock_guard lock(impl_->mutex);
-    return impl_->received;
+    return {impl_->received.begin(), impl_->received.end()};
 }
 
 bool ExchangeSim::WaitFor(const std::function<bool(const ReceivedPacket&)>& match,

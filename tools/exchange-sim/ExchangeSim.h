@@ -30,10 +30,17 @@ struct SimOptions {
     std::vector<Account> accounts = DemoAccounts();
     std::optional<FrameKey> frameKey; // default: the client's current frame key
     std::function<time_t()> clock;    // default: the system clock
-    std::function<void(const std::string&)> log; // one line per request and answer; null: silent
+    // Quotes also move outside the day's sessions (a lively demo at night).
+    // Those moves never become deals of the day. Default: quotes rest while closed.
+    bool alwaysOpen = false;
+    // Received() keeps the latest this many packets; 0 keeps every one.
+    size_t maxReceived = 10'000;
+    // One line per request and answer; null: silent. Called from the server
+    // thread with no lock of the exchange held: it may call back into it.
+    std::function<void(const std::string&)> log;
 };
 
-// Every packet that arrived, in arrival order.
+// A packet that arrived; Received() lists them in arrival order.
 struct ReceivedPacket {
     Service service = Service::Quote;
     int connection = 0; // numbered from 1 in accept order, over both services
@@ -47,6 +54,7 @@ struct ReceivedPacket {
 // Sees each answer before it is sent (the request it answers, the answer) and
 // returns what to send instead: nothing drops it, two copies duplicate it, a
 // changed copy truncates its body, changes its object id or replaces it.
+// Runs on the server thread with no lock of the exchange held.
 using AnswerFilter = std::function<std::vector<Packet>(const ReceivedPacket& request, const Packet& answer)>;
 
 enum class HelloMode {
@@ -79,15 +87,20 @@ public:
     void SetAnswerDelay(Service s, std::chrono::milliseconds delay); // answers leave this much later
     void DropAnswers(Service s, int n);                    // the next n answers are not sent
     void CorruptTrailers(Service s, int n);                // the next n answers end in a bad trailer
+                                                           // (unsolicited packets and notices not counted)
     void SplitWrites(Service s, int bytesPerWrite);        // writes of at most this many bytes (0: whole)
     void SetMaxFragmentBody(Service s, int bytes);         // bodies above it go as fragment sets
     void SetHelloMode(Service s, HelloMode mode, int errorNo = 1, const std::string& infoGbk = {});
     void RefuseLogins(int errorNo, const std::string& infoGbk); // errorNo 0 lifts it
+    // Accounts back to the options' list: a signed agreement keeps its right
+    // for the rest of the run otherwise, as on a real server.
+    void ResetAccounts();
     void SetAnswerFilter(Service s, AnswerFilter filter);   // null removes it
     void SendUnsolicited(Service s, const Packet& packet);  // to every connection of the service
     // A session notice (0x06, 0x07, 0x21, 0x22, 0x24, 0x25) with object id 5.
     void SendNotice(Service s, uint16_t command, const std::string& body = {});
 
+    // The latest SimOptions::maxReceived packets.
     std::vector<ReceivedPacket> Received() const;
     // Waits until a received packet matches; false after the timeout.
     bool WaitFor(const std::function<bool(const ReceivedPacket&)>& match, std::chrono::milliseconds timeout) const;

@@ -46,11 +46,12 @@ Market::Market(const MarketOptions& options, time_t now)
     : seed_(options.seed),
       code_(options.code.substr(0, 8)),
       nameGbk_(platform::Utf8ToGbk(options.nameUtf8)),
-      calendar_(options.firstYear, LocalDate(now) / 10000 + 1),
+      calendar_(std::min(options.firstYear, 2011), LocalDate(now) / 10000 + 1),
       rng_(SplitMix(options.seed))
 {
     const int n = std::clamp(options.commodities, 1, 10000);
-    dealCap_ = std::clamp<size_t>(500'000 / static_cast<size_t>(n), 64, 4096);
+    dealCap_ = kDealBudget / static_cast<size_t>(n);
+    clockYear_ = LocalDate(now) / 10000;
     static_.resize(static_cast<size_t>(n));
     const uint32_t listed = static_cast<uint32_t>(LocalTime(options.firstYear * 10000 + 101, 0));
     for (int i = 0; i < n; ++i) {
@@ -141,10 +142,18 @@ BarItem Market::DayBar(int i, int ymd) const
 
 std::vector<BarItem> Market::YearBars(int i, int year, int fromYmd) const
 {
-    const int today = MarketDay();
+    int today, clockYear;
+    {
+        std::lock_guard lock(mutex_);
+        today = day_;
+        clockYear = clockYear_;
+    }
+    // From 1 January until the first trading day's 08:00 the market day is
+    // still in the old year, which by then is complete.
+    const bool current = year >= clockYear;
     std::vector<BarItem> bars;
     for (int d : calendar_.TradingDays(year))
-        if (d >= fromYmd && d < today)
+        if (d >= fromYmd && (!current || d < today))
             bars.push_back(DayBar(i, d));
     return bars;
 }
@@ -215,7 +224,7 @@ void Market::StartDay(int day, time_t now)
             const uint64_t h = Hash(i, dn * 1000 + m, kSaltTick);
             const double next = price * (1.0 + 0.006 * (static_cast<double>(h % 10000) / 10000.0 - 0.5));
             const float p = std::clamp(Cents(next), base.maxFall, base.maxRise);
-            Trade(live, p, static_cast<float>(10 + (h >> 20) % 400), t, p < price ? 2 : 1, h);
+            Trade(live, p, static_cast<float>(10 + (h >> 20) % 400), t, p < price ? 2 : 1, h, true);
             price = p;
         }
     }
@@ -234,7 +243,8 @@ void Market::SetBook(Live& live, uint64_t noise) const
     q.sell = q.sellPrice[0];
 }
 
-void Market::Trade(Live& live, float price, float volume, uint32_t time, uint16_t direction, uint64_t noise)
+void Market::Trade(Live& live, float price, float volume, uint32_t time, uint16_t direction, uint64_t noise,
+                   bool file)
 {
     QuoteItem& q = live.quote;
     q.cur = price;
@@ -245,23 +255,25 @@ void Market::Trade(Live& live, float price, float volume, uint32_t time, uint16_
     q.volume += volume;
     q.money = Cents(static_cast<double>(q.money) + static_cast<double>(volume) * price);
     SetBook(live, noise);
-    DealItem d;
-    d.tick.time = time;
-    d.tick.cur = price;
-    d.tick.volume = volume;
-    d.tick.direction = direction;
-    char id[16];
-    std::snprintf(id, sizeof id, "B%07u", static_cast<unsigned>(noise % 10000000));
-    d.buyer = id;
-    std::snprintf(id, sizeof id, "S%07u", static_cast<unsigned>((noise >> 24) % 10000000));
-    d.seller = id;
-    live.deals.push_back(std::move(d));
+    if (!file)
+        return;
+    StoredDeal d;
+    d.time = time;
+    d.cur = price;
+    d.volume = volume;
+    d.buyerAndDirection = static_cast<uint32_t>(noise % 10000000) | (direction == 2 ? 0x80000000u : 0);
+    d.seller = static_cast<uint32_t>((noise >> 24) % 10000000);
+    live.deals.push_back(d);
     if (live.deals.size() > dealCap_)
         live.deals.pop_front();
 }
 
 void Market::Roll(time_t now)
 {
+    {
+        std::lock_guard lock(mutex_);
+        clockYear_ = LocalDate(now) / 10000;
+    }
     const int day = calendar_.MarketDay(now);
     if (day != MarketDay())
         StartDay(day, now);
@@ -298,9 +310,24 @@ QuoteItem Market::Quote(int i) const
     return live_[static_cast<size_t>(i)].quote;
 }
 
+bool Market::InSessionLocked(time_t now) const
+{
+    for (const auto& [start, end] : SessionsOf(day_))
+        if (now >= static_cast<time_t>(start) && now < static_cast<time_t>(end))
+            return true;
+    return false;
+}
+
+bool Market::InSession(time_t now) const
+{
+    std::lock_guard lock(mutex_);
+    return InSessionLocked(now);
+}
+
 void Market::Move(int n, time_t now)
 {
     std::lock_guard lock(mutex_);
+    const bool file = InSessionLocked(now);
     for (int k = 0; k < n; ++k) {
         const size_t idx = cursor_++ % live_.size();
         Live& live = live_[idx];
@@ -312,7 +339,7 @@ void Market::Move(int n, time_t now)
         p = std::clamp(p, live.basePrices.maxFall, live.basePrices.maxRise);
         const uint16_t dir = p < live.quote.cur ? 2 : 1;
         Trade(live, p, static_cast<float>(10 + (r >> 16) % 500),
-              static_cast<uint32_t>(now), dir, r);
+              static_cast<uint32_t>(now), dir, r, file);
     }
 }
 
@@ -321,17 +348,39 @@ std::vector<DealItem> Market::DealsFrom(int i, uint32_t from) const
     std::lock_guard lock(mutex_);
     const auto& deals = live_[static_cast<size_t>(i)].deals;
     std::vector<DealItem> out;
-    for (const auto& d : deals)
-        if (d.tick.time >= from)
-            out.push_back(d);
+    char id[16];
+    for (auto it = deals.begin(); it != deals.end(); ++it) {
+        if (it->time < from)
+            continue;
+        DealItem d;
+        d.tick.time = it->time;
+        d.tick.cur = it->cur;
+        d.tick.volume = it->volume;
+        d.tick.direction = static_cast<uint16_t>(it->buyerAndDirection & 0x80000000u ? 2 : 1);
+        std::snprintf(id, sizeof id, "B%07u", static_cast<unsigned>(it->buyerAndDirection & 0x7FFFFFFFu));
+        d.buyer = id;
+        std::snprintf(id, sizeof id, "S%07u", static_cast<unsigned>(it->seller));
+        d.seller = id;
+        out.push_back(std::move(d));
+    }
     return out;
 }
 
 std::vector<TickItem> Market::TicksFrom(int i, uint32_t from) const
 {
+    std::lock_guard lock(mutex_);
+    const auto& deals = live_[static_cast<size_t>(i)].deals;
     std::vector<TickItem> out;
-    for (auto& d : DealsFrom(i, from))
-        out.push_back(d.tick);
+    for (auto it = deals.begin(); it != deals.end(); ++it) {
+        if (it->time < from)
+            continue;
+        TickItem t;
+        t.time = it->time;
+        t.cur = it->cur;
+        t.volume = it->volume;
+        t.direction = static_cast<uint16_t>(it->buyerAndDirection & 0x80000000u ? 2 : 1);
+        out.push_back(t);
+    }
     return out;
 }
 

@@ -178,8 +178,12 @@ bool QuoteService::Answer(uint16_t command, std::string_view body, Packet* answe
             answer->body = EncodeDeals(id, market, comm, time, deals);
         }
         *note = "comm=" + comm + " date=" + std::to_string(date) + " n=" + std::to_string(n);
-        if (!inWindow)
-            *note += " (header time outside the date asked)";
+        // A 297 answer cannot date itself inside the day (its size overlaps
+        // the time); the client keeps none anyway. Said once, not per answer.
+        if (!inWindow && !outsideNoted_) {
+            *note += " (header time outside the date asked; not said again)";
+            outsideNoted_ = true;
+        }
         break;
     }
     case kAnnouncements: {

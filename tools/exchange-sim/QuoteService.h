@@ -27,6 +27,7 @@ public:
 private:
     Market& market_;
     std::function<time_t()> clock_;
+    bool outsideNoted_ = false; // Answer runs on the server thread only
 };
 
 } // namespace exsim

@@ -24,9 +24,23 @@ std::string Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
 } // namespace
 
-TradeService::TradeService(std::vector<Account> accounts, std::function<time_t()> clock, FunctionKnown known)
-    : clock_(std::move(clock)), known_(std::move(known)), accounts_(std::move(accounts)), started_(clock_())
+TradeService::TradeService(std::vector<Account> accounts, std::function<time_t()> clock, FunctionKnown known,
+                           std::string exchangeType, std::string exchangeNameGbk)
+    : clock_(std::move(clock)),
+      known_(std::move(known)),
+      initial_(std::move(accounts)),
+      accounts_(initial_),
+      started_(clock_()),
+      exchangeType_(std::move(exchangeType)),
+      exchangeNameGbk_(std::move(exchangeNameGbk))
 {
+}
+
+void TradeService::ResetAccounts()
+{
+    std::lock_guard lock(mutex_);
+    accounts_ = initial_;
+    lastLogin_.clear();
 }
 
 void TradeService::RefuseLogins(int errorNo, const std::string& infoGbk)
@@ -117,8 +131,8 @@ std::string TradeService::Login(const TextFields& f, std::string* note)
     w.Field("enable_balance", platform::FormatFixed(a->balance, 2));
     w.Field("client_rights", std::to_string(a->rights));
     w.Field("bank_no", "");
-    w.Field("exchange_type", "KBQ");
-    w.Field("exchange_name", Gbk("文化艺术品市场"));
+    w.Field("exchange_type", exchangeType_);
+    w.Field("exchange_name", exchangeNameGbk_);
     w.Field("login_date", std::to_string(LocalDate(previous)));
     w.Field("login_time", Hhmmss(previous));
     w.Field("last_op_entrust_way", "7");
@@ -157,7 +171,7 @@ std::string TradeService::Agreement(const TextFields& f, std::string* note)
         *note += " wrong password";
         return TradeErrorAnswer(kErrWrongPassword, Gbk("交易密码错误"));
     }
-    // Signed once, the account keeps the right.
+    // Signed once, the account keeps the right (until ResetAccounts).
     a->rights |= kAgreementRight;
     *note += " ok";
     TradeAnswerWriter w;

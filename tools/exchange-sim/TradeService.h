@@ -29,7 +29,9 @@ inline constexpr const char* kNotSupportedText = "not supported yet";
 
 class TradeService {
 public:
-    TradeService(std::vector<Account> accounts, std::function<time_t()> clock, FunctionKnown known);
+    // exchangeType and exchangeNameGbk are the market's code and name, told at login.
+    TradeService(std::vector<Account> accounts, std::function<time_t()> clock, FunctionKnown known,
+                 std::string exchangeType, std::string exchangeNameGbk);
 
     // The answer to one text request (service kind 6 or 18) whose command is
     // the function number. *note gets a summary for the log (never a password).
@@ -37,6 +39,9 @@ public:
 
     // Every later login is refused with this error (errorNo 0 lifts it).
     void RefuseLogins(int errorNo, const std::string& infoGbk);
+    // Back to the accounts as given: rights granted by agreements and the
+    // remembered last logins are forgotten.
+    void ResetAccounts();
 
 private:
     std::string Login(const TextFields& f, std::string* note);
@@ -46,11 +51,14 @@ private:
     std::function<time_t()> clock_;
     FunctionKnown known_;
     std::mutex mutex_;
+    const std::vector<Account> initial_;
     std::vector<Account> accounts_;
     std::map<std::string, time_t> lastLogin_;
     int refuseErrorNo_ = 0;
     std::string refuseInfo_;
     time_t started_;
+    std::string exchangeType_;
+    std::string exchangeNameGbk_;
 };
 
 } // namespace exsim
