@@ -23,9 +23,11 @@ bash scripts/make-demo-certs.sh "$demo" >/dev/null
 cp "$bin/src/banksafe/libbanksafe.so" "$bin/src/httpdll/libhttpdll.so" "$demo/"
 
 # The exchange runs in the background for as long as the client does; its
-# first lines name its ports.
+# first lines name its ports. It takes the frame key from the client's
+# client.ini (the default key while that file does not exist yet) and keeps
+# quoting outside trading hours so the demo is alive at any time.
 out="$demo/exchange-sim.out"
-"$sim" --bank-certs "$demo" "$@" >"$out" 2>"$demo/exchange-sim.log" &
+"$sim" --always-open --settings "$demo/client.ini" --bank-certs "$demo" "$@" >"$out" 2>"$demo/exchange-sim.log" &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
 trap 'exit 130' INT TERM
