@@ -22,7 +22,8 @@ exsim::Market& TheMarket()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static exsim::QuoteService quote(TheMarket(), Clock);
-    static exsim::TradeService trade(exsim::DemoAccounts(), Clock, [](int, int function) { return function < 1000; });
+    static exsim::TradeService trade(exsim::DemoAccounts(), Clock, [](int, int function) { return function < 1000; },
+                                     "KBQ", "M");
     if (size < 3)
         return 0;
     const uint16_t command = static_cast<uint16_t>(data[0] | data[1] << 8);
