@@ -15,19 +15,11 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QtTest/QTest>
+#include "support/ImageChecks.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-int CountPixels(const QImage& img, const QRect& area, const std::function<bool(QColor)>& pred)
-{
-    int n = 0;
-    const QRect r = area.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += pred(img.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
 
 bool Dark(QColor c) { return c.lightness() < 150; }
 

@@ -5,6 +5,8 @@
 #include "platform/Fonts.h"
 #include "platform/QtColor.h"
 
+#include "support/ImageChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,16 +18,6 @@
 using namespace gridkit;
 
 namespace {
-
-int CountPixels(const QImage& img, const QRect& area, const std::function<bool(QColor)>& pred)
-{
-    int n = 0;
-    const QRect r = area.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += pred(img.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
 
 void QuoteBoard(CUGCtrl& g)
 {
