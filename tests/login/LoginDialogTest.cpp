@@ -223,13 +223,19 @@ TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)
     EXPECT_TRUE(s.AgreeButton()->isEnabled());
     EXPECT_TRUE(s.RefuseButton()->isEnabled());
 
+    // The server's text is shown as it is, markers and all.
+    for (const char* info : {"协议版本不符", "%1 %2"}) {
+        NET_PACK_PARSE refusal;
+        refusal.command = kAgreementCommand;
+        refusal.AddField("error_no", "12");
+        refusal.AddField("error_info", platform::Utf8ToGbk(info));
+        EXPECT_EQ(s.OnSignAnswer(&refusal, 1), 1);
+        EXPECT_EQ(s.ResultText(kSignRefusedByServer),
+                  QStringLiteral("签约失败,原因:") + QString::fromUtf8(info) + QStringLiteral(" [12]"));
+    }
     NET_PACK_PARSE answer;
-    answer.command = kAgreementCommand;
-    answer.AddField("error_no", "12");
-    answer.AddField("error_info", platform::Utf8ToGbk("协议版本不符"));
-    EXPECT_EQ(s.OnSignAnswer(&answer, 1), 1);
-    EXPECT_EQ(s.ResultText(kSignRefusedByServer), QStringLiteral("签约失败,原因:协议版本不符 [12]"));
     answer.command = 566; // not the agreement's answer: ignored
+    answer.AddField("error_no", "12");
     EXPECT_EQ(s.OnSignAnswer(&answer, 1), 0);
 
     boxes.clear();
