@@ -42,6 +42,18 @@ QLabel* MakeLabel(QWidget* parent, int id, const QString& text)
     return label;
 }
 
+// Overwrites the typed password's copy when the scope ends, on every path.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(QString& text) : m_text(text) {}
+    ~WipeOnExit() { m_text.fill(QChar(0)); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    QString& m_text;
+};
+
 } // namespace
 
 CDlgLogin::CDlgLogin(LoginConfig* config, IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread,
@@ -187,6 +199,7 @@ void CDlgLogin::OnLogin()
 {
     const QString account = m_account->text();
     QString password = m_password->text();
+    const WipeOnExit wipe(password);
     if (account.isEmpty()) {
         platform::MessageBox(this, QStringLiteral("请输入您的交易账号."), QStringLiteral("提示"),
                              platform::MB_ICONWARNING);
@@ -218,7 +231,6 @@ void CDlgLogin::OnLogin()
     std::string gbkPassword = platform::ToGbk(password);
     SetCredentials(platform::ToGbk(account), gbkPassword);
     platform::SecureWipe(gbkPassword);
-    password.fill(QChar(0));
     StartLoginThread();
 }
 
