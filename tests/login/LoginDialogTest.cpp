@@ -210,6 +210,36 @@ TEST_F(LoginDialogs, MissingConfigurationRefusesEveryLogin)
     platform::SetProgramDirectoryOverride("");
 }
 
+// A socket event thread that cannot be made fails every login with the
+// start-up message, and the service's other calls do nothing.
+TEST_F(LoginDialogs, MissingNetThreadRefusesEveryLogin)
+{
+    platform::SetProgramDirectoryOverride(dir); // a readable base1.dat
+    static int made = 0;
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        made = 0;
+        static int fail = 0;
+        fail = failing;
+        LoginImpl login(+[]() -> INetThread* { return ++made == fail ? nullptr : CreateNetThread(); });
+        login.SetProtocol(protocol.get());
+        boxes.clear();
+        EXPECT_EQ(login.Login(kLoginQuote | kLoginTrade), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("登录启动失败！"));
+        login.SetQuoteCallback(nullptr);
+        login.SetTradeCallback(nullptr);
+        login.PauseQuoteThread();
+        login.ResumeQuoteThread();
+        login.PauseTradeThread();
+        login.ResumeTradeThread();
+        EXPECT_EQ(login.CloseQuoteConnection(), 1);
+        EXPECT_EQ(login.CloseTradeConnection(), 1);
+        login.StopNetThreads();
+    }
+    platform::SetProgramDirectoryOverride("");
+}
+
 // After a failure the agreement dialog names the server's error number and
 // text, and both of its buttons work again.
 TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)
