@@ -162,7 +162,14 @@ void CDlgLogin::OnInitDialog()
     RefreshCaptcha();
 }
 
-int CDlgLogin::DoModal() { return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL; }
+int CDlgLogin::DoModal()
+{
+    const int result = exec();
+    // A result still queued would change the configuration after a
+    // cancelled login or ask a question for a closed dialog.
+    m_ended = true;
+    return result == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
 
 void CDlgLogin::OnTimer(unsigned id)
 {
@@ -284,11 +291,14 @@ void CDlgLogin::OnUpdatePrompt()
         QDialog::reject(); // no updater is started here
 }
 
-void CDlgLogin::OnMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
+void CDlgLogin::OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
 {
+    if (m_ended && msg != UM_LOGIN_STATUS)
+        return;
     switch (msg) {
     case UM_LOGIN_UPDATE_PROMPT:
-        OnUpdatePrompt();
+        if (IsCurrentUpdatePrompt(static_cast<intptr_t>(wParam)))
+            OnUpdatePrompt();
         break;
     case UM_LOGIN_DONE:
         OnOK();
@@ -326,7 +336,7 @@ void CDlgLogin::ShowStatus()
 
 QString CDlgLogin::StatusText() const { return m_status->text(); }
 
-void CDlgLogin::PostUpdatePrompt() { PostMessage(UM_LOGIN_UPDATE_PROMPT); }
+void CDlgLogin::PostUpdatePrompt(intptr_t tag) { PostMessage(UM_LOGIN_UPDATE_PROMPT, static_cast<platform::WPARAM>(tag)); }
 void CDlgLogin::PostLoginDone() { PostMessage(UM_LOGIN_DONE); }
 void CDlgLogin::PostNewCaptcha() { PostMessage(UM_NEW_CAPTCHA); }
 

@@ -240,6 +240,32 @@ TEST_F(LoginDialogs, MissingNetThreadRefusesEveryLogin)
     platform::SetProgramDirectoryOverride("");
 }
 
+// Results of the worker that arrive once the dialog has ended change
+// nothing, and an update prompt of an attempt that is not current is dropped.
+TEST_F(LoginDialogs, ResultsAfterTheDialogEndedChangeNothing)
+{
+    CDlgLogin d(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote | kLoginTrade, dir,
+                "");
+    d.PostMessage(CDlgLogin::UM_LOGIN_UPDATE_PROMPT, 12345);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+
+    QTimer::singleShot(0, &d, [&d] { d.OnExit(); });
+    EXPECT_EQ(d.DoModal(), platform::IDCANCEL);
+    d.RememberBox()->setChecked(false);
+    d.AccountEdit()->setText(QStringLiteral("10000009"));
+    const QString captcha = d.CaptchaText();
+    for (unsigned msg : {CDlgLogin::UM_LOGIN_DONE, CDlgLogin::UM_NEW_CAPTCHA, CDlgLogin::UM_LOGIN_UPDATE_PROMPT})
+        d.PostMessage(msg);
+    QApplication::processEvents();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(config.remember, 1);
+    EXPECT_EQ(config.account, "10000001");
+    EXPECT_EQ(config.changed, 0);
+    EXPECT_EQ(d.CaptchaText(), captcha);
+    EXPECT_TRUE(boxes.empty());
+}
+
 // After a failure the agreement dialog names the server's error number and
 // text, and both of its buttons work again.
 TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)

@@ -132,21 +132,24 @@ TEST_F(ServerAttempts, FallsThroughToTheSecondServer)
 }
 
 // The first server's answer comes just after its last wait ran out: it must
-// neither wake the next server's attempt nor stop it with a late refusal.
+// neither wake the next server's attempt nor stop it with a late refusal,
+// nor leave an update prompt behind for it.
 TEST_F(ServerAttempts, LateAnswerDoesNotCountForTheNextServer)
 {
     struct Case {
         HelloMode firstMode;
+        int firstErrorNo;
         HelloMode secondMode;
         int expected;
     };
     // Accepted late by the first, silent second: no login (the old event would have woken it).
     // Refused late by the first, accepting second: the second's login passes.
-    const std::vector<Case> cases = {{HelloMode::Accept, HelloMode::Silent, 0},
-                                     {HelloMode::RefuseZero, HelloMode::Accept, 1}};
+    const std::vector<Case> cases = {{HelloMode::Accept, 0, HelloMode::Silent, 0},
+                                     {HelloMode::RefuseZero, 0, HelloMode::Accept, 1},
+                                     {HelloMode::RefuseError, 2, HelloMode::Accept, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        first->SetHelloMode(Service::Quote, c.firstMode);
+        SCOPED_TRACE(static_cast<int>(c.firstMode));
+        first->SetHelloMode(Service::Quote, c.firstMode, c.firstErrorNo, platform::Utf8ToGbk("请升级"));
         second->SetHelloMode(Service::Quote, c.secondMode);
         auto a = MakeAttempts();
         int calls = 0;
@@ -161,6 +164,7 @@ TEST_F(ServerAttempts, LateAnswerDoesNotCountForTheNextServer)
         });
         EXPECT_EQ(a->TryServers(0, {Server(first->QuotePort()), Server(second->QuotePort())}), c.expected);
         EXPECT_EQ(a->Refused(), 0);
+        EXPECT_EQ(a->UpdatePrompts(), 0);
         EXPECT_TRUE(second->WaitFor([](const exsim::ReceivedPacket& p) { return p.command == 1; },
                                     std::chrono::milliseconds(2000)));
     }
