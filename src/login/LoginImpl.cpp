@@ -163,8 +163,9 @@ int LoginImpl::RunAgreementDialog()
     }
     int accepted = 0;
     {
-        // Works on the service's own reference: a failed agreement releases
-        // the connection and clears it here.
+        // Works on the service's own reference: a connection that failed, or
+        // one still held after a refusal when the dialog ends, is released
+        // and cleared here.
         CDlgSign dialog(m_protocol, &m_tradeConn, m_tradeThread.get());
         dialog.SetCredentials(fundAccount, password);
         if (m_signHook)
