@@ -156,8 +156,9 @@ int StartUp::Run()
     text += QStringLiteral("。\n\n主窗口尚未包含在此版本中：程序将断开连接并退出。");
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONINFORMATION);
 
-    // In the controller's order: connections, then the login service (which
-    // holds the protocol service), then the protocol, then the bank client.
+    // Connections first, then the login service before the protocol: the
+    // service keeps a pointer to the protocol and must not outlive it. The
+    // bank client goes last.
     ReleaseConnections(*login);
     login.reset();
     protocol.reset();

@@ -32,6 +32,10 @@ AgreementWorker::~AgreementWorker()
         if (g_current == this)
             g_current = nullptr;
     }
+    // The agreement was refused and not tried again: the login it belonged
+    // to has failed.
+    if (keptAfterRefusal_.load(std::memory_order_acquire) && connection_ && *connection_)
+        ReleaseConnection(*connection_);
     platform::SecureWipe(password_);
 }
 
@@ -122,22 +126,33 @@ int AgreementWorker::SignThreadProc()
             }
         }
     }
+    // After a refusal the connection stays open and registered (paused), so
+    // that a further press sends a new request on it. Without an answer or a
+    // sent request it is of no further use: the service no longer holds it,
+    // and a new login opens another.
+    const bool keep = result == kSignAccepted || result == kSignRefusedByServer;
+    keptAfterRefusal_.store(result == kSignRefusedByServer, std::memory_order_release);
     if (tradeThread_) {
-        if (result != kSignAccepted && connection)
-            tradeThread_->RemoveSync(connection);
         tradeThread_->Pause();
         tradeThread_->SetCallback(nullptr);
     }
-    if (result != kSignAccepted && connection_ && *connection_) {
-        // A failed agreement ends this login: the service no longer holds
-        // the trade connection, and a new login opens another.
-        ReleaseObject(*connection_);
-        *connection_ = nullptr;
-    }
+    if (!keep && connection_ && *connection_)
+        ReleaseConnection(*connection_);
     // Posted once the connection is settled, so that whoever acts on the
     // result finds the service's reference as it stays.
     PostSignResult(result);
     return result;
+}
+
+void AgreementWorker::ReleaseConnection(INetTrans* connection)
+{
+    if (tradeThread_) {
+        tradeThread_->RemoveSync(connection);
+        tradeThread_->Pause();
+    }
+    ReleaseObject(connection);
+    if (connection_ && *connection_ == connection)
+        *connection_ = nullptr;
 }
 
 int AgreementWorker::OnSignNetEvent(INetThread*, INetObj*, int event, intptr_t a, intptr_t)

@@ -37,10 +37,13 @@ public:
     static constexpr unsigned kAnswerWaitMs = 1000;
 
     // connection: the login service's own reference, cleared here when the
-    // attempt fails and the connection is released. Registers this object
-    // as the current one for the trade thread's callback.
+    // connection is released: at once when the request could not be sent,
+    // went unanswered or was stopped; after a server's refusal it is kept
+    // for a further attempt and released at destruction. Registers this
+    // object as the current one for the trade thread's callback.
     AgreementWorker(IProtocol* protocol, INetTrans** connection, INetThread* tradeThread);
-    // Ends a running worker. A derived class calls EndWorker() first.
+    // Ends a running worker and releases a connection kept after a refusal.
+    // A derived class calls EndWorker() first.
     virtual ~AgreementWorker();
     AgreementWorker(const AgreementWorker&) = delete;
     AgreementWorker& operator=(const AgreementWorker&) = delete;
@@ -75,6 +78,8 @@ protected:
     virtual void PostSignResult(int result) = 0;
 
 private:
+    void ReleaseConnection(INetTrans* connection);
+
     IProtocol* protocol_;
     INetTrans** connection_;
     INetThread* tradeThread_;
@@ -83,6 +88,7 @@ private:
     AnswerWait answerWait_;
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> keptAfterRefusal_{false};
     platform::AutoResetEvent event_;
     mutable std::mutex errorMutex_;
     int errorFlag_ = 0;

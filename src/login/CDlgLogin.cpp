@@ -42,6 +42,18 @@ QLabel* MakeLabel(QWidget* parent, int id, const QString& text)
     return label;
 }
 
+// Overwrites the typed password's copy when the scope ends, on every path.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(QString& text) : m_text(text) {}
+    ~WipeOnExit() { m_text.fill(QChar(0)); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    QString& m_text;
+};
+
 } // namespace
 
 CDlgLogin::CDlgLogin(LoginConfig* config, IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread,
@@ -150,7 +162,14 @@ void CDlgLogin::OnInitDialog()
     RefreshCaptcha();
 }
 
-int CDlgLogin::DoModal() { return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL; }
+int CDlgLogin::DoModal()
+{
+    const int result = exec();
+    // A result still queued would change the configuration after a
+    // cancelled login or ask a question for a closed dialog.
+    m_ended = true;
+    return result == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
 
 void CDlgLogin::OnTimer(unsigned id)
 {
@@ -187,6 +206,7 @@ void CDlgLogin::OnLogin()
 {
     const QString account = m_account->text();
     QString password = m_password->text();
+    const WipeOnExit wipe(password);
     if (account.isEmpty()) {
         platform::MessageBox(this, QStringLiteral("请输入您的交易账号."), QStringLiteral("提示"),
                              platform::MB_ICONWARNING);
@@ -218,7 +238,6 @@ void CDlgLogin::OnLogin()
     std::string gbkPassword = platform::ToGbk(password);
     SetCredentials(platform::ToGbk(account), gbkPassword);
     platform::SecureWipe(gbkPassword);
-    password.fill(QChar(0));
     StartLoginThread();
 }
 
@@ -272,11 +291,14 @@ void CDlgLogin::OnUpdatePrompt()
         QDialog::reject(); // no updater is started here
 }
 
-void CDlgLogin::OnMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
+void CDlgLogin::OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM)
 {
+    if (m_ended && msg != UM_LOGIN_STATUS)
+        return;
     switch (msg) {
     case UM_LOGIN_UPDATE_PROMPT:
-        OnUpdatePrompt();
+        if (IsCurrentUpdatePrompt(static_cast<intptr_t>(wParam)))
+            OnUpdatePrompt();
         break;
     case UM_LOGIN_DONE:
         OnOK();
@@ -314,7 +336,7 @@ void CDlgLogin::ShowStatus()
 
 QString CDlgLogin::StatusText() const { return m_status->text(); }
 
-void CDlgLogin::PostUpdatePrompt() { PostMessage(UM_LOGIN_UPDATE_PROMPT); }
+void CDlgLogin::PostUpdatePrompt(intptr_t tag) { PostMessage(UM_LOGIN_UPDATE_PROMPT, static_cast<platform::WPARAM>(tag)); }
 void CDlgLogin::PostLoginDone() { PostMessage(UM_LOGIN_DONE); }
 void CDlgLogin::PostNewCaptcha() { PostMessage(UM_NEW_CAPTCHA); }
 

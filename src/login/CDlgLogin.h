@@ -37,7 +37,8 @@ public:
     // connections nobody took over.
     ~CDlgLogin() override;
 
-    // Runs modally; IDOK (1) or IDCANCEL (2).
+    // Runs modally; IDOK (1) or IDCANCEL (2). Results the worker posted
+    // that arrive once it has returned are ignored.
     int DoModal();
 
     void OnLogin();
@@ -63,7 +64,7 @@ protected:
     void OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     void OnTimer(unsigned id) override;
     void SetStatusText(const std::string& gbkText) override;
-    void PostUpdatePrompt() override;
+    void PostUpdatePrompt(intptr_t tag) override;
     void PostLoginDone() override;
     void PostNewCaptcha() override;
 
@@ -104,4 +105,5 @@ private:
     mutable std::mutex m_statusMutex;
     std::string m_pendingStatus; // GBK, the latest text posted
     QPoint m_dragOffset;
+    bool m_ended = false; // DoModal has returned
 };

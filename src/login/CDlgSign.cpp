@@ -70,8 +70,9 @@ QString CDlgSign::ResultText(int result) const
 {
     switch (result) {
     case kSignRefusedByServer:
-        // The server's own number, so that the user can quote it.
-        return QStringLiteral("签约失败,原因:%1 [%2]").arg(platform::FromGbk(ErrorText())).arg(ErrorNumber());
+        // The server's own number, so that the user can quote it. Both go in
+        // at once: markers inside the server's text stay as they are.
+        return QStringLiteral("签约失败,原因:%1 [%2]").arg(platform::FromGbk(ErrorText()), QString::number(ErrorNumber()));
     case kSignStopped:
         return QStringLiteral("签约失败,原因:用户取消");
     case kSignNoAnswer:

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <shared_mutex>
+#include <utility>
 
 namespace {
 
@@ -168,11 +169,13 @@ int LoginAttempts::TryServers(int trade, const std::vector<ServerRecord>& server
             break;
         slot.store(connection, std::memory_order_release);
         const int bourseBefore = bourseId_.load(std::memory_order_acquire);
+        intptr_t tag = 0;
         {
             std::lock_guard lock(answerMutex_);
-            const intptr_t tag = ++nextTag_;
+            tag = ++nextTag_;
             connection->SetUserData(tag);
             (trade ? tradeTag_ : quoteTag_) = tag;
+            updateAsked_ = false;
         }
         // A signal left by an earlier attempt's late answer must not wake this one.
         event.Reset();
@@ -213,6 +216,7 @@ int LoginAttempts::TryServers(int trade, const std::vector<ServerRecord>& server
                 (trade ? tradeTag_ : quoteTag_) = 0;
                 refused_.store(false, std::memory_order_release);
                 bourseId_.store(bourseBefore, std::memory_order_release);
+                updateAsked_ = false;
             }
             if (stopped)
                 SetStatusText(platform::Utf8ToGbk(cancelled));
@@ -222,6 +226,15 @@ int LoginAttempts::TryServers(int trade, const std::vector<ServerRecord>& server
             continue;
         }
         if (refused_.load(std::memory_order_acquire)) {
+            bool update = false;
+            {
+                std::lock_guard lock(answerMutex_);
+                update = std::exchange(updateAsked_, false);
+                if (update)
+                    promptTag_ = tag;
+            }
+            if (update)
+                PostUpdatePrompt(tag);
             CleanUpAttempt(trade);
             break;
         }
@@ -297,7 +310,7 @@ int LoginAttempts::CheckSessionAnswer(const NET_PACK_PARSE& r, bool* helloAccept
             SetStatusText(text);
         refused_.store(true, std::memory_order_release);
         if (errorNo == kUpdateNeededError)
-            PostUpdatePrompt();
+            updateAsked_ = true; // posted by the worker once it counts this answer
         return 1;
     }
     int result = 0;
@@ -378,6 +391,12 @@ int LoginAttempts::TakeTradeLoginAnswer(const NET_PACK_PARSE& answer)
     return 1;
 }
 
+bool LoginAttempts::IsCurrentUpdatePrompt(intptr_t tag)
+{
+    std::lock_guard lock(answerMutex_);
+    return tag != 0 && tag == promptTag_;
+}
+
 int LoginAttempts::HasAgreementRight() const { return TradeLogin::HasAgreementRight(loginPack_); }
 
 int LoginAttempts::GetFundAccount(std::string* fundAccount) const
@@ -394,6 +413,11 @@ int LoginAttempts::StartLoginThread()
     stop_.store(false, std::memory_order_release);
     quoteEvent_.Reset();
     tradeEvent_.Reset();
+    {
+        // A prompt of an earlier run still queued is not shown any more.
+        std::lock_guard lock(answerMutex_);
+        promptTag_ = 0;
+    }
     return worker_.Start([this] { LoginThreadProc(); }) ? 1 : 0;
 }
 

@@ -10,7 +10,9 @@
 // object (a NetCallback has no context). Each attempt carries a tag: answers
 // of a connection whose attempt has ended are ignored and undo nothing, and
 // the answer event is reset before every attempt, so an answer that arrives
-// after its waits ran out never counts for the next server.
+// after its waits ran out never counts for the next server. The update
+// prompt is posted by the worker once it has counted the answer that asked
+// for it, so a late answer posts nothing.
 #include "common/AccountInfo.h"
 #include "common/NetPack.h"
 #include "login/ServerRecord.h"
@@ -117,6 +119,9 @@ public:
     const AccountInfo& GetAccountInfo() const { return accountInfo_; }
     int HasAgreementRight() const;
     int GetFundAccount(std::string* fundAccount) const;
+    // UI thread, when the posted update prompt arrives: true when its tag is
+    // that of the latest prompt of the current login run.
+    bool IsCurrentUpdatePrompt(intptr_t tag);
 
     // The current object for the socket threads' callbacks (null when none).
     static LoginAttempts* Current();
@@ -127,8 +132,9 @@ public:
 protected:
     // Any thread. The status line text (GBK).
     virtual void SetStatusText(const std::string& gbkText) = 0;
-    // Any thread: the window messages of the dialog.
-    virtual void PostUpdatePrompt() = 0;
+    // Any thread: the window messages of the dialog. The prompt carries the
+    // tag of the attempt whose answer asked for it.
+    virtual void PostUpdatePrompt(intptr_t tag) = 0;
     virtual void PostLoginDone() = 0;
     virtual void PostNewCaptcha() = 0;
 
@@ -175,6 +181,11 @@ private:
     intptr_t quoteTag_ = 0;
     intptr_t tradeTag_ = 0;
     intptr_t nextTag_ = 0;
+    // The attempt's answer asked for an update (undone with the attempt's
+    // other effects when the answer came too late); the tag of the prompt
+    // the worker posted last in this login run.
+    bool updateAsked_ = false;
+    intptr_t promptTag_ = 0;
 
     NET_PACK_PARSE loginPack_;
     AccountInfo accountInfo_;

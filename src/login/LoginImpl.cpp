@@ -12,15 +12,19 @@
 
 ILogin* CreateLogin() { return new (std::nothrow) LoginImpl(); }
 
-LoginImpl::LoginImpl()
+LoginImpl::LoginImpl(ThreadFactory makeThread)
 {
     ModuleDirectory(&m_programDirectory, nullptr);
     m_config.SetPath(m_programDirectory + "base1.dat");
     m_configLoaded = m_config.Load() == 1;
-    m_quoteThread.reset(CreateNetThread());
-    m_tradeThread.reset(CreateNetThread());
+    m_quoteThread.reset(makeThread ? makeThread() : nullptr);
+    m_tradeThread.reset(makeThread ? makeThread() : nullptr);
+    m_threadsReady = m_quoteThread && m_tradeThread;
     for (INetThread* thread : {m_quoteThread.get(), m_tradeThread.get()}) {
-        thread->Start();
+        if (!thread)
+            continue;
+        if (thread->Start() != 1)
+            m_threadsReady = false;
         thread->Pause();
     }
 }
@@ -58,24 +62,49 @@ int LoginImpl::CloseConnection(INetTrans** connection, INetThread* thread)
 
 int LoginImpl::CloseQuoteConnection() { return CloseConnection(&m_quoteConn, m_quoteThread.get()); }
 int LoginImpl::CloseTradeConnection() { return CloseConnection(&m_tradeConn, m_tradeThread.get()); }
-void LoginImpl::SetQuoteCallback(NetCallback callback) { m_quoteThread->SetCallback(callback); }
-void LoginImpl::SetTradeCallback(NetCallback callback) { m_tradeThread->SetCallback(callback); }
-void LoginImpl::PauseQuoteThread() { m_quoteThread->Pause(); }
-void LoginImpl::ResumeQuoteThread() { m_quoteThread->Resume(); }
-void LoginImpl::PauseTradeThread() { m_tradeThread->Pause(); }
-void LoginImpl::ResumeTradeThread() { m_tradeThread->Resume(); }
+// A thread that could not be made is absent: the calls on it do nothing.
+void LoginImpl::SetQuoteCallback(NetCallback callback)
+{
+    if (m_quoteThread)
+        m_quoteThread->SetCallback(callback);
+}
+void LoginImpl::SetTradeCallback(NetCallback callback)
+{
+    if (m_tradeThread)
+        m_tradeThread->SetCallback(callback);
+}
+void LoginImpl::PauseQuoteThread()
+{
+    if (m_quoteThread)
+        m_quoteThread->Pause();
+}
+void LoginImpl::ResumeQuoteThread()
+{
+    if (m_quoteThread)
+        m_quoteThread->Resume();
+}
+void LoginImpl::PauseTradeThread()
+{
+    if (m_tradeThread)
+        m_tradeThread->Pause();
+}
+void LoginImpl::ResumeTradeThread()
+{
+    if (m_tradeThread)
+        m_tradeThread->Resume();
+}
 
 void LoginImpl::StopNetThreads()
 {
-    while (!m_quoteThread->Stop(1000)) {
-    }
-    while (!m_tradeThread->Stop(1000)) {
+    for (INetThread* thread : {m_quoteThread.get(), m_tradeThread.get()}) {
+        while (thread && !thread->Stop(1000)) {
+        }
     }
 }
 
 int LoginImpl::Login(int loginType)
 {
-    if (!m_configLoaded) {
+    if (!m_configLoaded || !m_threadsReady) {
         platform::MessageBox(nullptr, QStringLiteral("登录启动失败！"), QStringLiteral("错误"),
                              platform::MB_ICONERROR);
         return 0;
@@ -134,8 +163,9 @@ int LoginImpl::RunAgreementDialog()
     }
     int accepted = 0;
     {
-        // Works on the service's own reference: a failed agreement releases
-        // the connection and clears it here.
+        // Works on the service's own reference: a connection that failed, or
+        // one still held after a refusal when the dialog ends, is released
+        // and cleared here.
         CDlgSign dialog(m_protocol, &m_tradeConn, m_tradeThread.get());
         dialog.SetCredentials(fundAccount, password);
         if (m_signHook)

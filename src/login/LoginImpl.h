@@ -16,7 +16,10 @@ class CDlgSign;
 
 class LoginImpl : public ILogin {
 public:
-    LoginImpl();
+    using ThreadFactory = INetThread* (*)();
+    // makeThread makes each socket event thread (test seam); when one cannot
+    // be made or started, every login fails with the start-up message.
+    explicit LoginImpl(ThreadFactory makeThread = &CreateNetThread);
     ~LoginImpl() override;
 
     void SetText(const std::string& text) override { m_text = text; }
@@ -77,6 +80,7 @@ private:
     // then the configuration (which saves itself when changed).
     LoginConfig m_config;
     bool m_configLoaded = false;
+    bool m_threadsReady = false;
     std::unique_ptr<INetThread> m_quoteThread;
     std::unique_ptr<INetThread> m_tradeThread;
     std::unique_ptr<CDlgLogin> m_dialog;

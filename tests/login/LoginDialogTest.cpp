@@ -210,6 +210,62 @@ TEST_F(LoginDialogs, MissingConfigurationRefusesEveryLogin)
     platform::SetProgramDirectoryOverride("");
 }
 
+// A socket event thread that cannot be made fails every login with the
+// start-up message, and the service's other calls do nothing.
+TEST_F(LoginDialogs, MissingNetThreadRefusesEveryLogin)
+{
+    platform::SetProgramDirectoryOverride(dir); // a readable base1.dat
+    static int made = 0;
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        made = 0;
+        static int fail = 0;
+        fail = failing;
+        LoginImpl login(+[]() -> INetThread* { return ++made == fail ? nullptr : CreateNetThread(); });
+        login.SetProtocol(protocol.get());
+        boxes.clear();
+        EXPECT_EQ(login.Login(kLoginQuote | kLoginTrade), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("登录启动失败！"));
+        login.SetQuoteCallback(nullptr);
+        login.SetTradeCallback(nullptr);
+        login.PauseQuoteThread();
+        login.ResumeQuoteThread();
+        login.PauseTradeThread();
+        login.ResumeTradeThread();
+        EXPECT_EQ(login.CloseQuoteConnection(), 1);
+        EXPECT_EQ(login.CloseTradeConnection(), 1);
+        login.StopNetThreads();
+    }
+    platform::SetProgramDirectoryOverride("");
+}
+
+// Results of the worker that arrive once the dialog has ended change
+// nothing, and an update prompt of an attempt that is not current is dropped.
+TEST_F(LoginDialogs, ResultsAfterTheDialogEndedChangeNothing)
+{
+    CDlgLogin d(&config, protocol.get(), threads.quote.get(), threads.trade.get(), kLoginQuote | kLoginTrade, dir,
+                "");
+    d.PostMessage(CDlgLogin::UM_LOGIN_UPDATE_PROMPT, 12345);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+
+    QTimer::singleShot(0, &d, [&d] { d.OnExit(); });
+    EXPECT_EQ(d.DoModal(), platform::IDCANCEL);
+    d.RememberBox()->setChecked(false);
+    d.AccountEdit()->setText(QStringLiteral("10000009"));
+    const QString captcha = d.CaptchaText();
+    for (unsigned msg : {CDlgLogin::UM_LOGIN_DONE, CDlgLogin::UM_NEW_CAPTCHA, CDlgLogin::UM_LOGIN_UPDATE_PROMPT})
+        d.PostMessage(msg);
+    QApplication::processEvents();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(config.remember, 1);
+    EXPECT_EQ(config.account, "10000001");
+    EXPECT_EQ(config.changed, 0);
+    EXPECT_EQ(d.CaptchaText(), captcha);
+    EXPECT_TRUE(boxes.empty());
+}
+
 // After a failure the agreement dialog names the server's error number and
 // text, and both of its buttons work again.
 TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)
@@ -223,13 +279,19 @@ TEST_F(LoginDialogs, AgreementFailureShowsTheReasonAndFreesTheButtons)
     EXPECT_TRUE(s.AgreeButton()->isEnabled());
     EXPECT_TRUE(s.RefuseButton()->isEnabled());
 
+    // The server's text is shown as it is, markers and all.
+    for (const char* info : {"协议版本不符", "%1 %2"}) {
+        NET_PACK_PARSE refusal;
+        refusal.command = kAgreementCommand;
+        refusal.AddField("error_no", "12");
+        refusal.AddField("error_info", platform::Utf8ToGbk(info));
+        EXPECT_EQ(s.OnSignAnswer(&refusal, 1), 1);
+        EXPECT_EQ(s.ResultText(kSignRefusedByServer),
+                  QStringLiteral("签约失败,原因:") + QString::fromUtf8(info) + QStringLiteral(" [12]"));
+    }
     NET_PACK_PARSE answer;
-    answer.command = kAgreementCommand;
-    answer.AddField("error_no", "12");
-    answer.AddField("error_info", platform::Utf8ToGbk("协议版本不符"));
-    EXPECT_EQ(s.OnSignAnswer(&answer, 1), 1);
-    EXPECT_EQ(s.ResultText(kSignRefusedByServer), QStringLiteral("签约失败,原因:协议版本不符 [12]"));
     answer.command = 566; // not the agreement's answer: ignored
+    answer.AddField("error_no", "12");
     EXPECT_EQ(s.OnSignAnswer(&answer, 1), 0);
 
     boxes.clear();

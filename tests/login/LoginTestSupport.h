@@ -125,7 +125,7 @@ protected:
         std::lock_guard lock(mutex_);
         statuses_.push_back(platform::GbkToUtf8(text)); // kept as UTF-8 for the assertions
     }
-    void PostUpdatePrompt() override { Bump(updates_); }
+    void PostUpdatePrompt(intptr_t) override { Bump(updates_); }
     void PostLoginDone() override { Bump(dones_); }
     void PostNewCaptcha() override { Bump(captchas_); }
 

@@ -1,5 +1,6 @@
 // Server attempts, hello checks and the trade login against the test exchange.
 #include "LoginTestSupport.h"
+#include "TradeText.h"
 
 #include "login/AgreementWorker.h"
 #include "login/LoginConfig.h"
@@ -131,21 +132,24 @@ TEST_F(ServerAttempts, FallsThroughToTheSecondServer)
 }
 
 // The first server's answer comes just after its last wait ran out: it must
-// neither wake the next server's attempt nor stop it with a late refusal.
+// neither wake the next server's attempt nor stop it with a late refusal,
+// nor leave an update prompt behind for it.
 TEST_F(ServerAttempts, LateAnswerDoesNotCountForTheNextServer)
 {
     struct Case {
         HelloMode firstMode;
+        int firstErrorNo;
         HelloMode secondMode;
         int expected;
     };
     // Accepted late by the first, silent second: no login (the old event would have woken it).
     // Refused late by the first, accepting second: the second's login passes.
-    const std::vector<Case> cases = {{HelloMode::Accept, HelloMode::Silent, 0},
-                                     {HelloMode::RefuseZero, HelloMode::Accept, 1}};
+    const std::vector<Case> cases = {{HelloMode::Accept, 0, HelloMode::Silent, 0},
+                                     {HelloMode::RefuseZero, 0, HelloMode::Accept, 1},
+                                     {HelloMode::RefuseError, 2, HelloMode::Accept, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        first->SetHelloMode(Service::Quote, c.firstMode);
+        SCOPED_TRACE(static_cast<int>(c.firstMode));
+        first->SetHelloMode(Service::Quote, c.firstMode, c.firstErrorNo, platform::Utf8ToGbk("请升级"));
         second->SetHelloMode(Service::Quote, c.secondMode);
         auto a = MakeAttempts();
         int calls = 0;
@@ -160,6 +164,7 @@ TEST_F(ServerAttempts, LateAnswerDoesNotCountForTheNextServer)
         });
         EXPECT_EQ(a->TryServers(0, {Server(first->QuotePort()), Server(second->QuotePort())}), c.expected);
         EXPECT_EQ(a->Refused(), 0);
+        EXPECT_EQ(a->UpdatePrompts(), 0);
         EXPECT_TRUE(second->WaitFor([](const exsim::ReceivedPacket& p) { return p.command == 1; },
                                     std::chrono::milliseconds(2000)));
     }
@@ -286,16 +291,46 @@ TEST_F(ServerAttempts, AgreementOnTheLoginConnection)
         using AgreementWorker::AgreementWorker;
         ~Signer() override { EndWorker(); }
         void PostSignResult(int r) override { result = r; }
+        // As a press of 同意 runs it: a worker, then its posted result.
+        int Press()
+        {
+            result = -1;
+            if (!StartSignThread())
+                return -1;
+            for (int i = 0; i < 1000 && result.load() < 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return result.load();
+        }
         std::atomic<int> result{-1};
     };
+    // The server refuses the first request of each signer that asks it to.
+    auto refusals = std::make_shared<std::atomic<int>>(0);
+    first->SetAnswerFilter(Service::Trade, [refusals](const exsim::ReceivedPacket&, const exsim::Packet& answer) {
+        if (answer.command != 234 || refusals->fetch_sub(1) <= 0)
+            return std::vector<exsim::Packet>{answer};
+        exsim::Packet refused = answer;
+        refused.body = exsim::TradeErrorAnswer(12, platform::Utf8ToGbk("系统忙"));
+        return std::vector<exsim::Packet>{refused};
+    });
+    const auto agreementsSent = [&] {
+        int n = 0;
+        for (const auto& p : first->Received())
+            n += p.body.find("234") != std::string::npos ? 1 : 0;
+        return n;
+    };
+
     Signer signer(protocol.get(), &connection, threads.trade.get());
     signer.SetCredentials(fund, exsim::kDemoPassword);
-    EXPECT_EQ(signer.SignThreadProc(), kSignAccepted);
-    EXPECT_EQ(signer.result.load(), kSignAccepted);
+    // Refused: the connection stays, and a second press signs on it.
+    refusals->store(1);
+    EXPECT_EQ(signer.Press(), kSignRefusedByServer);
+    EXPECT_EQ(signer.ErrorNumber(), 12);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->IsConnected());
+    EXPECT_EQ(signer.Press(), kSignAccepted);
     ASSERT_NE(connection, nullptr); // kept for the session
-    const auto received = first->Received();
-    ASSERT_FALSE(received.empty());
-    EXPECT_NE(received.back().body.find("234"), std::string::npos);
+    EXPECT_EQ(agreementsSent(), 2);
+    EXPECT_EQ(first->ConnectionCount(Service::Trade), 1);
 
     // A server that stays silent: the tenth wait gives "no answer", and the
     // connection is released with the service's reference cleared.
@@ -305,6 +340,19 @@ TEST_F(ServerAttempts, AgreementOnTheLoginConnection)
     EXPECT_EQ(connection, nullptr);
     EXPECT_EQ(signer.SignThreadProc(), kSignNotSent);
     first->Stall(Service::Trade, false);
+
+    // A refusal nobody tries again: the connection goes with the dialog.
+    ASSERT_EQ(a->TryServers(1, {Server(first->TradePort())}), 1);
+    connection = a->TakeTradeConnection();
+    {
+        Signer refused(protocol.get(), &connection, threads.trade.get());
+        refused.SetCredentials(fund, exsim::kDemoPassword);
+        refusals->store(1);
+        EXPECT_EQ(refused.Press(), kSignRefusedByServer);
+        EXPECT_NE(connection, nullptr);
+    }
+    EXPECT_EQ(connection, nullptr);
+    first->SetAnswerFilter(Service::Trade, nullptr);
 }
 
 } // namespace
