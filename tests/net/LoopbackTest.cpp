@@ -406,7 +406,8 @@ TEST(NetConnect, TimesOutOnFullBacklogAndStopsOnRequest)
         stop = true;
     });
     const auto t1 = std::chrono::steady_clock::now();
-    EXPECT_EQ(trans.ConnectHost("localhost", port, 0, 30000, &stop), 0);
+    // An address text: the resolver (and how the machine names localhost) plays no part.
+    EXPECT_EQ(trans.ConnectHost("127.0.0.1", port, 0, 30000, &stop), 0);
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - t1, 10s);
     EXPECT_EQ(trans.GetSocketError(), ECANCELED);
