@@ -7,6 +7,7 @@
 #include "protocol/ZlibBlock.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,52 @@ std::optional<std::vector<size_t>> WalkCountedItems(const ByteReader& in, size_t
 
 std::string Numbered(const char* stem, size_t i) { return stem + std::to_string(i); }
 
+// The shape of the session and group answers: a fixed header record, then one
+// record per counted item. fillItem(record, slot, offset, k) writes the fields
+// of the item at offset whose run holds k entries; itemFields(k) says how many.
+struct CountedList {
+    int code;
+    size_t headerSize;
+    size_t countOffset;
+    std::span<const FieldRule> header;
+    size_t itemHead;
+    size_t countAt;
+    size_t entrySize;
+};
+
+template <typename FieldCount, typename FillItem>
+NET_PACK_PARSE* DecodeCountedList(const NET_PACK* pack, int* count, const CountedList& list, FieldCount itemFields,
+                                  FillItem fillItem)
+{
+    if (count)
+        *count = 0;
+    if (!pack)
+        return nullptr;
+    const ByteReader in = protocol::BodyOf(*pack);
+    if (!in.Has(0, list.headerSize))
+        return nullptr;
+    const auto items = WalkCountedItems(in, list.headerSize, in.U16(list.countOffset), list.itemHead, list.countAt,
+                                        list.entrySize);
+    if (!items)
+        return nullptr;
+    const size_t n = items->size();
+    auto records = protocol::MakeRecords(n + 1, *pack);
+    records[0].command = list.code;
+    records[0].Alloc(protocol::KeyCount(list.header));
+    unsigned slot = 0;
+    protocol::FillFields(records[0], &slot, in, 0, list.header);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t off = (*items)[i];
+        const size_t k = in.U16(off + list.countAt);
+        NET_PACK_PARSE& r = records[i + 1];
+        r.command = list.code + 1;
+        r.Alloc(static_cast<unsigned>(itemFields(k)));
+        slot = 0;
+        fillItem(in, r, &slot, off, k);
+    }
+    return protocol::Deliver(std::move(records), n + 1, count);
+}
+
 } // namespace
 
 NET_PACK_PARSE* ParserSys125::Decode(const NET_PACK* pack, int* count) const
@@ -201,43 +248,23 @@ NET_PACK_PARSE* ParserSys173::Decode(const NET_PACK* pack, int* count) const
 
 NET_PACK_PARSE* ParserSys141::Decode(const NET_PACK* pack, int* count) const
 {
-    if (count)
-        *count = 0;
-    if (!pack)
-        return nullptr;
-    const ByteReader in = protocol::BodyOf(*pack);
-    if (!in.Has(0, layout::kSectionHeaderSize))
-        return nullptr;
-    const auto items = WalkCountedItems(in, layout::kSectionHeaderSize, in.U16(layout::kSectionCountOffset),
-                                        layout::kSectionItemHead, layout::kCodeSize, layout::kSectionSize);
-    if (!items)
-        return nullptr;
-    const size_t n = items->size();
-    auto records = protocol::MakeRecords(n + 1, *pack);
-    records[0].command = kCode;
-    records[0].Alloc(protocol::KeyCount(kSectionHeader));
-    unsigned slot = 0;
-    protocol::FillFields(records[0], &slot, in, 0, kSectionHeader);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t off = (*items)[i];
-        const size_t k = in.U16(off + layout::kCodeSize);
-        NET_PACK_PARSE& r = records[i + 1];
-        r.command = kCode + 1;
-        r.Alloc(static_cast<unsigned>(2 + 4 * k));
-        slot = 0;
-        protocol::PutField(r, &slot, "comm_code", in.Text(off, layout::kCodeSize));
-        protocol::PutField(r, &slot, "time_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
-        for (size_t s = 0; s < k; ++s) {
-            const size_t at = off + layout::kSectionItemHead + s * layout::kSectionSize;
-            const auto start = protocol::LocalDateTimeText(in.I32(at));
-            const auto end = protocol::LocalDateTimeText(in.I32(at + 4));
-            protocol::PutField(r, &slot, Numbered("start_date", s + 1).c_str(), start.date);
-            protocol::PutField(r, &slot, Numbered("start_time", s + 1).c_str(), start.time);
-            protocol::PutField(r, &slot, Numbered("end_date", s + 1).c_str(), end.date);
-            protocol::PutField(r, &slot, Numbered("end_time", s + 1).c_str(), end.time);
-        }
-    }
-    return protocol::Deliver(std::move(records), n + 1, count);
+    const CountedList list{kCode, layout::kSectionHeaderSize, layout::kSectionCountOffset, kSectionHeader,
+                           layout::kSectionItemHead, layout::kCodeSize, layout::kSectionSize};
+    return DecodeCountedList(
+        pack, count, list, [](size_t k) { return 2 + 4 * k; },
+        [](const ByteReader& in, NET_PACK_PARSE& r, unsigned* slot, size_t off, size_t k) {
+            protocol::PutField(r, slot, "comm_code", in.Text(off, layout::kCodeSize));
+            protocol::PutField(r, slot, "time_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
+            for (size_t s = 0; s < k; ++s) {
+                const size_t at = off + layout::kSectionItemHead + s * layout::kSectionSize;
+                const auto start = protocol::LocalDateTimeText(in.I32(at));
+                const auto end = protocol::LocalDateTimeText(in.I32(at + 4));
+                protocol::PutField(r, slot, Numbered("start_date", s + 1).c_str(), start.date);
+                protocol::PutField(r, slot, Numbered("start_time", s + 1).c_str(), start.time);
+                protocol::PutField(r, slot, Numbered("end_date", s + 1).c_str(), end.date);
+                protocol::PutField(r, slot, Numbered("end_time", s + 1).c_str(), end.time);
+            }
+        });
 }
 
 NET_PACK_PARSE* ParserSys143::Decode(const NET_PACK* pack, int* count) const
@@ -344,37 +371,17 @@ NET_PACK_PARSE* ParserSys145::Decode(const NET_PACK* pack, int* count) const
 
 NET_PACK_PARSE* ParserSys146::Decode(const NET_PACK* pack, int* count) const
 {
-    if (count)
-        *count = 0;
-    if (!pack)
-        return nullptr;
-    const ByteReader in = protocol::BodyOf(*pack);
-    if (!in.Has(0, layout::kQuoteHeaderSize))
-        return nullptr;
-    const auto items = WalkCountedItems(in, layout::kQuoteHeaderSize, in.U16(layout::kQuoteCountOffset),
-                                        layout::kGroupItemHead, layout::kGroupNameSize, layout::kCodeSize);
-    if (!items)
-        return nullptr;
-    const size_t n = items->size();
-    auto records = protocol::MakeRecords(n + 1, *pack);
-    records[0].command = kCode;
-    records[0].Alloc(protocol::KeyCount(kQuoteHeader));
-    unsigned slot = 0;
-    protocol::FillFields(records[0], &slot, in, 0, kQuoteHeader);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t off = (*items)[i];
-        const size_t k = in.U16(off + layout::kGroupNameSize);
-        NET_PACK_PARSE& r = records[i + 1];
-        r.command = kCode + 1;
-        r.Alloc(static_cast<unsigned>(2 + k));
-        slot = 0;
-        protocol::PutField(r, &slot, "type_name", in.Text(off, layout::kGroupNameSize));
-        protocol::PutField(r, &slot, "comm_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
-        for (size_t c = 0; c < k; ++c)
-            protocol::PutField(r, &slot, Numbered("comm", c + 1).c_str(),
-                               in.Text(off + layout::kGroupItemHead + c * layout::kCodeSize, layout::kCodeSize));
-    }
-    return protocol::Deliver(std::move(records), n + 1, count);
+    const CountedList list{kCode, layout::kQuoteHeaderSize, layout::kQuoteCountOffset, kQuoteHeader,
+                           layout::kGroupItemHead, layout::kGroupNameSize, layout::kCodeSize};
+    return DecodeCountedList(
+        pack, count, list, [](size_t k) { return 2 + k; },
+        [](const ByteReader& in, NET_PACK_PARSE& r, unsigned* slot, size_t off, size_t k) {
+            protocol::PutField(r, slot, "type_name", in.Text(off, layout::kGroupNameSize));
+            protocol::PutField(r, slot, "comm_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
+            for (size_t c = 0; c < k; ++c)
+                protocol::PutField(r, slot, Numbered("comm", c + 1).c_str(),
+                                   in.Text(off + layout::kGroupItemHead + c * layout::kCodeSize, layout::kCodeSize));
+        });
 }
 
 NET_PACK_PARSE* ParserSys183::Decode(const NET_PACK* pack, int* count) const
