@@ -218,11 +218,13 @@ int NetRequestManage::MakeSessionsPack(std::string_view market, std::string_view
     return 1;
 }
 
-void NetRequestManage::Remove(RequestId id)
+bool NetRequestManage::Remove(RequestId id)
 {
     const auto it = std::find_if(requests_.begin(), requests_.end(), [id](const auto& r) { return r->requestId == id; });
-    if (it != requests_.end())
-        requests_.erase(it);
+    if (it == requests_.end())
+        return false;
+    requests_.erase(it);
+    return true;
 }
 
 void NetRequestManage::RemovePeriodic(RequestId id)

@@ -106,7 +106,8 @@ public:
                          RequestIds* awaitedIds);
 
     // Answers.
-    void Remove(RequestId id);
+    // False when no request had that id.
+    bool Remove(RequestId id);
     // Only a request whose flags are exactly 4.
     void RemovePeriodic(RequestId id);
     bool IsTimeSyncAnswer(RequestId id) const;
