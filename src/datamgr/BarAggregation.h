@@ -43,8 +43,9 @@ struct DayAggregation {
 AggregateResult AggregateDayBars(int barType, int direction, int limit, int startDate, int endDate, BarList& source,
                                  BarList& result, DayAggregation& state);
 
-// Completes the group AggregateDayBars left parked in the result: the average
-// becomes the mean of its day bars. Nothing when no group is parked.
+// Completes the group AggregateDayBars left parked in the result after the
+// last call: the average becomes the mean of its day bars and the group counts
+// as produced. Nothing when no group is parked.
 void FinishParkedGroup(int direction, BarList& result, DayAggregation& state);
 
 // Builds the bars of `minutes`-long periods (a divisor of the hour) over each

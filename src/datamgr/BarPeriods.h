@@ -69,8 +69,9 @@ int BarPeriodMinutes(const IPCS_QUOTA_DATA_REQUEST& request);
 // are not calendar dates (also -1) come back unchanged.
 int AlignDateToPeriod(int barType, int side, int date);
 
-// Side 0: the time rounded down to the start of its period (seconds dropped);
-// side 1: the end of that period (AddMinutes), possibly on the next day. No
+// Side 0 (and any side but 1): the time rounded down to the start of its
+// period, seconds dropped; side 1: the end of that period (AddMinutes),
+// possibly on the next day. No
 // result for a period that does not divide the hour or a stamp that is not a
 // real date and time of day.
 std::optional<BarStamp> AlignTimeToPeriod(int minutes, int side, BarStamp at);
