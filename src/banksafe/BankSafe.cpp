@@ -225,16 +225,11 @@ int VerifySSOToken(const char* answer)
         const auto payload = OpenSignedText(s.bankKey.get(), Trim(answer));
         if (!payload)
             return Fail(s, -3, "the bank's answer is not signed by the bank");
-        // The token answers one package, once.
-        const auto hash = XmlElement(*payload, "PKGHASH");
-        if (s.pendingPackageHash.empty() || !hash || *hash != s.pendingPackageHash)
-            return Fail(s, -4, "the bank's answer does not belong to this login");
+        const TokenVerdict verdict = ReadTokenPayload(*payload, s.pendingPackageHash);
+        if (verdict.code == -4)
+            return Fail(s, -4, verdict.message);
         s.pendingPackageHash.clear();
-        const auto result = XmlElement(*payload, "RESULT");
-        if (result && *result == "0")
-            return 0;
-        const auto message = XmlElement(*payload, "MSG");
-        return Fail(s, 1, message && !message->empty() ? *message : "the bank refused the login");
+        return verdict.code == 0 ? 0 : Fail(s, verdict.code, verdict.message);
     } catch (...) {
         return -9;
     }

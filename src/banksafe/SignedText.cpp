@@ -163,4 +163,17 @@ std::optional<std::string> XmlElement(const std::string& xml, const std::string&
     return xml.substr(from, end - from);
 }
 
+TokenVerdict ReadTokenPayload(const std::string& payload, const std::string& pendingPackageHash)
+{
+    // The token answers one package, once.
+    const auto hash = XmlElement(payload, "PKGHASH");
+    if (pendingPackageHash.empty() || !hash || *hash != pendingPackageHash)
+        return {-4, "the bank's answer does not belong to this login"};
+    const auto result = XmlElement(payload, "RESULT");
+    if (result && *result == "0")
+        return {0, std::string()};
+    const auto message = XmlElement(payload, "MSG");
+    return {1, message && !message->empty() ? *message : "the bank refused the login"};
+}
+
 } // namespace banksafe

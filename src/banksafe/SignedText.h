@@ -40,4 +40,11 @@ std::optional<std::string> OpenSignedText(EVP_PKEY* publicKey, const std::string
 // The content of the first <name>...</name> in xml, nullopt when absent.
 std::optional<std::string> XmlElement(const std::string& xml, const std::string& name);
 
+// What a verified bank token says about the package it must answer.
+struct TokenVerdict {
+    int code = 0;        // 0 accepted, 1 refused by the bank, -4 not this login's token
+    std::string message; // why, when not accepted
+};
+TokenVerdict ReadTokenPayload(const std::string& payload, const std::string& pendingPackageHash);
+
 } // namespace banksafe
