@@ -21,7 +21,15 @@ struct CertFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
-// PEM files; nullptr and *error on failure.
+// PEM files (regular files of at most kMaxPemFileSize bytes); nullptr and
+// *error, naming the file, on failure. A key protected by a pass phrase is
+// refused at once: nothing is ever asked on the terminal.
+inline constexpr size_t kMaxPemFileSize = 1024 * 1024;
+
+// The whole of a regular file of at most limit bytes; nullopt and *error
+// ("... the <what> <path> ...") otherwise.
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit, const char* what,
+                                           std::string* error);
 KeyPtr LoadPrivateKey(const std::string& path, std::string* error);
 CertPtr LoadCertificate(const std::string& path, std::string* error);
 
