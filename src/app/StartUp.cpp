@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TextCodec.h"
+#include "platform/TimeZoneSetting.h"
 #include "protocol/IProtocol.h"
 
 #include <QApplication>
@@ -94,8 +95,17 @@ int StartUp::Run()
         return Fail(Outcome::NoProgramDirectory);
     }
 
-    // Every connection uses the key, so it is settled before any exists.
+    // Local times are the exchange's; the zone is set before any thread of
+    // ours exists.
     std::string error;
+    const std::optional<std::string> zone = platform::LoadTimeZone(&error);
+    if (!zone) {
+        ShowError(QString::fromStdString(error));
+        return Fail(Outcome::TimeZoneRefused);
+    }
+    platform::ApplyTimeZone(*zone);
+
+    // Every connection uses the key, so it is settled before any exists.
     const std::optional<FrameKey> key = LoadFrameKey(&error);
     if (!key) {
         ShowError(QString::fromStdString(error));

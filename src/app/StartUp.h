@@ -33,6 +33,7 @@ public:
     enum class Outcome {
         NotRun,
         NoProgramDirectory,
+        TimeZoneRefused,
         FrameKeyRefused,
         NoLoginService,
         BankClientRefused,

@@ -99,10 +99,12 @@ TEST(Program, PrintsPortsServesUnderTheSettingsKeyAndStopsOnSignals)
     }
 }
 
-TEST(Program, RefusesAMalformedFrameKeyAndABadFlag)
+TEST(Program, RefusesAMalformedFrameKeyOrTimeZoneAndABadFlag)
 {
     const std::string settings = WriteSettings("sim-bad.ini", "frame_key = 1234\n");
+    const std::string zone = WriteSettings("sim-bad-zone.ini", "time_zone =\n");
     for (const auto& args : {std::vector<std::string>{"--settings", settings},
+                             std::vector<std::string>{"--settings", zone},
                              std::vector<std::string>{"--commodities", "0"}}) {
         Program p;
         ASSERT_TRUE(p.Start(args));

@@ -6,6 +6,7 @@
 #include "net/FrameKey.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TimeZoneSetting.h"
 
 #include <chrono>
 #include <csignal>
@@ -47,17 +48,20 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The frame key of the client's setting: the same file and option, the same default.
+    // The frame key and the time zone of the client's settings: the same
+    // file and option, the same defaults. The zone is set before any thread.
+    std::optional<platform::IniFile> ini = options.settingsFile.empty()
+                                               ? platform::LoadClientSettings(&error)
+                                               : platform::IniFile::Load(options.settingsFile, &error);
     std::optional<FrameKey> key;
-    if (options.settingsFile.empty()) {
-        key = LoadFrameKey(&error);
-    } else if (auto ini = platform::IniFile::Load(options.settingsFile, &error)) {
-        key = ReadFrameKey(*ini, &error);
-    }
-    if (!key) {
+    std::optional<std::string> zone;
+    if (ini && (key = ReadFrameKey(*ini, &error)))
+        zone = platform::ReadTimeZone(*ini, &error);
+    if (!zone) {
         std::cerr << "exchange-sim: " << error << "\n";
         return 2;
     }
+    platform::ApplyTimeZone(*zone);
     options.sim.frameKey = *key;
     if (!options.quiet)
         options.sim.log = LogLine;
