@@ -93,6 +93,12 @@ TEST_F(DayFileStoreTest, YearBarsStoredOnceAndOnlyWhereTheMarketIsKnown)
     EXPECT_EQ(bars[1].money, 12.5f);
     EXPECT_EQ(bars[1].sell_num, 4.0f);
 
+    // A year the server reports without bars is known, so it is not asked again.
+    EXPECT_EQ(store->OnYearBars(*YearAnswer("M1", "C1", "2019", {})), 1);
+    EXPECT_EQ(store->QueryYear("M1", "C1", 2019, nullptr, nullptr), 1);
+    bars.clear();
+    EXPECT_EQ(store->ReadDayBars("M1", "C1", 2019, bars), 1);
+    EXPECT_TRUE(bars.empty());
     // A refused year (the decoder's "0") is never filed as an empty year.
     EXPECT_EQ(store->OnYearBars(*YearAnswer("M1", "C1", "0", {})), 0);
     EXPECT_EQ(store->QueryYear("M1", "C1", 0, nullptr, nullptr), 0);
