@@ -3,6 +3,7 @@
 // for each test.
 #include "BankSignFixture.h"
 #include "banksafe/SignedText.h"
+#include "platform/IniFile.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -292,6 +293,7 @@ TEST_F(BankSignClientTest, MalformedSettingsAreNamed)
         const char* key;
     } cases[] = {
         {"auth_servlet_host = evil.example/path?", "auth_servlet_host"},
+        {"frame_key = 00\nauth_servlet_hots = bank.example", "auth_servlet_hots"},
         {"auth_timeout_ms = 10s", "auth_timeout_ms"},
         {"auth_connect_timeout_ms = 0", "auth_connect_timeout_ms"},
     };
@@ -301,6 +303,26 @@ TEST_F(BankSignClientTest, MalformedSettingsAreNamed)
         const std::string result = StartBankSignClient(client);
         EXPECT_NE(result.find(c.key), std::string::npos) << c.line << " -> " << result;
     }
+    // The bank's host goes into its address as it is: a name or address and
+    // an optional port, nothing else.
+    for (const char* host : {"bank.example", "bank.example:443", "127.0.0.1:65535", "[::1]", "[::1]:8443", "a-b.c"}) {
+        std::string error;
+        const auto settings =
+            BankSignSettingsFrom(platform::IniFile::Parse(std::string("auth_servlet_host = ") + host), "/d", &error);
+        ASSERT_TRUE(settings) << host << ": " << error;
+        EXPECT_EQ(settings->authServletUrl, std::string("https://") + host + "/AuthServlet/AuthServlet");
+    }
+    for (const char* host : {"bank.example:0", "bank.example:65536", "bank.example:", "bank.example:080",
+                             "bank.example:443x", "bank.example:+443", "a..b", "-a.example", "a-.example",
+                             "bank example", "user@bank.example", "[::1", "[::1]x", "[bank]:443", ":443",
+                             "bank.example:443:1", "bank.example/x"}) {
+        std::string error;
+        EXPECT_FALSE(
+            BankSignSettingsFrom(platform::IniFile::Parse(std::string("auth_servlet_host = ") + host), "/d", &error))
+            << host;
+        EXPECT_NE(error.find("auth_servlet_host"), std::string::npos) << host;
+    }
+
     WriteText(dir_ / "client.ini", "");
     std::string error;
     const auto defaults = LoadBankSignSettings(&error);

@@ -51,8 +51,10 @@ int main(int argc, char** argv)
     std::optional<FrameKey> key;
     if (options.settingsFile.empty()) {
         key = LoadFrameKey(&error);
-    } else if (auto ini = platform::IniFile::Load(options.settingsFile, &error)) {
+    } else if (auto ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error)) {
         key = ReadFrameKey(*ini, &error);
+    } else {
+        error = options.settingsFile + ": " + error;
     }
     if (!key) {
         std::cerr << "exchange-sim: " << error << "\n";
