@@ -1,6 +1,7 @@
 // The program's start-up, offscreen, as run.sh starts it: a program directory
 // with the bank's two libraries, the demo certificates and the settings the
 // demo setup writes, against the test exchange and its bank service.
+#include "app/Global.h"
 #include "app/StartUp.h"
 #include "app/TradeSignOn.h"
 
@@ -9,7 +10,9 @@
 #include "DemoSetup.h"
 #include "ExchangeSim.h"
 #include "banksafe/BankLibraryApi.h"
+#include "common/Messages.h"
 #include "common/NetPack.h"
+#include "common/PackRegist.h"
 #include "login/CDlgLogin.h"
 #include "login/CDlgSign.h"
 #include "login/ILogin.h"
@@ -165,10 +168,43 @@ TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
         EXPECT_EQ(fund, "10000002");
         EXPECT_TRUE(boxes.empty()); // no error on the way
     });
+    // The controller holds both links: what it sends reaches the exchange on
+    // the right one, and what the exchange sends is broadcast.
+    class Lists final : public IPackRegist {
+    public:
+        bool Accept(const INTER_PACK* m) override { return m && m->Code() == IPC_RECV_LIST; }
+    } lists;
+    bool controllerRan = false;
+    startUp.SetHandedOverHook([&](Global& global) {
+        controllerRan = true;
+        EXPECT_EQ(Global::Instance(), &global);
+        EXPECT_TRUE(global.HasBackgroundThread());
+        EXPECT_TRUE(global.QuoteLink().HasConnection());
+        EXPECT_TRUE(global.TradeLink().HasConnection());
+        EXPECT_EQ(global.ServerType(), 18);
+        std::string fund;
+        EXPECT_TRUE(GetString(&global.LoginData(), "fund_account", &fund));
+        EXPECT_EQ(fund, "10000002");
+        global.RegisterReceiver(&lists);
+        for (int objectId : {2, 3}) {
+            INTER_PACK_NET_SEND heartbeat;
+            heartbeat.pack = std::make_unique<NET_PACK>();
+            heartbeat.pack->objectId = objectId;
+            heartbeat.pack->command = 4;
+            global.Post(&heartbeat);
+        }
+        EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Quote, 1, std::chrono::seconds(5)));
+        EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Trade, 1, std::chrono::seconds(5)));
+        sim.SendNotice(exsim::Service::Trade, 7, "notice");
+        EXPECT_TRUE(Until([&] { return lists.QueuedCount() >= 1; }, 5000));
+        global.UnregisterReceiver(&lists);
+    });
 
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.GetOutcome(), StartUp::Outcome::LoggedIn);
     EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(controllerRan);
+    EXPECT_EQ(Global::Instance(), nullptr); // destroyed by the end of the start-up
     EXPECT_EQ(loginDialogs, 1);
     EXPECT_EQ(signDialogs, 1);
     EXPECT_EQ(bank.AcceptedCount(), 1);
