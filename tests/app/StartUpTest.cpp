@@ -19,6 +19,7 @@
 #include "net/INetTrans.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ScratchDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,19 +68,16 @@ protected:
     {
         bank.Stop();
         platform::SetProgramDirectoryOverride("");
-        for (const auto& dir : dirs)
-            fs::remove_all(dir);
+        dirs.clear();
     }
 
     // A complete demo directory; the bank service is started on its
     // certificates the first time, refusing the given identity numbers.
     fs::path MakeProgramDir(std::set<std::string> refused = {})
     {
-        char pattern[] = "/tmp/velmora-startup-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        const fs::path dir = made ? made : "/tmp";
-        dirs.push_back(dir);
+        dirs.push_back(std::make_unique<testsupport::ScratchDir>("startup"));
+        EXPECT_TRUE(dirs.back()->Ok());
+        const fs::path dir = dirs.back()->Path();
         const std::string script = std::string("bash '") + DEMO_CERT_SCRIPT + "' '" + dir.string() + "' >/dev/null";
         EXPECT_EQ(std::system(script.c_str()), 0);
         fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
@@ -92,7 +90,7 @@ protected:
         } else {
             // Later directories trust the first one's certificates.
             for (const char* file : {"ca.crt", "user.crt", "user.key", "bank.crt"})
-                fs::copy_file(dirs.front() / file, dir / file, fs::copy_options::overwrite_existing);
+                fs::copy_file(dirs.front()->Path() / file, dir / file, fs::copy_options::overwrite_existing);
         }
         demosetup::DemoSetupOptions setup;
         setup.dir = dir.string();
@@ -139,7 +137,7 @@ protected:
 
     exsim::ExchangeSim sim;
     exchange::BankAuthService bank;
-    std::vector<fs::path> dirs;
+    std::vector<std::unique_ptr<testsupport::ScratchDir>> dirs;
     int loginDialogs = 0, signDialogs = 0;
     std::vector<platform::MessageBoxRequest> boxes;
     platform::ScopedMessageBoxHook hook{[this](const platform::MessageBoxRequest& r) {
