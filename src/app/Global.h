@@ -193,6 +193,9 @@ public:
     void SetModuleMask(uint32_t mask) { moduleMask_ = mask; }
 
     size_t CommandCount() const;
+    // Runs what the command list holds on the calling thread, as the
+    // background thread would; only while that thread does not run.
+    size_t RunCommandsNow();
     uint32_t Now() const;
     // Completed passes of the background loop, and a wait for more of them
     // (for tests that step an injected clock).

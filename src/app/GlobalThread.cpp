@@ -137,6 +137,18 @@ void Global::RunCommand(INTER_PACK* message)
     }
 }
 
+size_t Global::RunCommandsNow()
+{
+    if (thread_)
+        return 0;
+    size_t ran = 0, before = 0;
+    while (std::unique_ptr<INTER_PACK> message = PopCommand(&before)) {
+        RunCommand(message.get());
+        ++ran;
+    }
+    return ran;
+}
+
 uint64_t Global::PassCount() const
 {
     std::lock_guard guard(passLock_);
@@ -244,10 +256,13 @@ void Global::DrainReceiveRing(int which)
             const int n = records ? count : 0;
             list.SetCount(n);
             for (int i = 0; i < n; ++i) {
-                auto item = std::make_unique<INTER_PACK_NET>();
-                item->pack.reset(records[i].Clone());
                 if (ModuleMask() & 16)
                     LogParsedRecord(records[i]);
+                // Moved rather than cloned: the array is freed right after.
+                auto record = std::make_unique<NET_PACK_PARSE>();
+                record->TakeFrom(records[i]);
+                auto item = std::make_unique<INTER_PACK_NET>();
+                item->pack = std::move(record);
                 list.SetItem(i, std::move(item));
             }
             CheckServerError(&list);
