@@ -2,6 +2,8 @@
 // of received packets, server errors, sending, heartbeats, the idle lock.
 #include "app/Global.h"
 
+#include "app/LogWriter.h"
+
 #include "common/Messages.h"
 #include "common/PackRegist.h"
 #include "net/INetThread.h"
@@ -91,8 +93,11 @@ void Global::BackgroundThreadProc()
         ReportDrops();
         if (workEvent_.Wait(kWaitMs)) {
             size_t before = 0;
-            while (std::unique_ptr<INTER_PACK> message = PopCommand(&before))
+            while (std::unique_ptr<INTER_PACK> message = PopCommand(&before)) {
+                if ((ModuleMask() & 2) && message->Code() != IPC_LOG_MES)
+                    TracePack(*message, static_cast<int>(before), true);
                 RunCommand(message.get());
+            }
         }
         {
             std::lock_guard guard(passLock_);
@@ -100,6 +105,8 @@ void Global::BackgroundThreadProc()
         }
         passChanged_.notify_all();
     }
+    if (ModuleMask() & 1)
+        LogWriter::Instance().WriteLine("Transaction global background thread exit.");
 }
 
 std::unique_ptr<INTER_PACK> Global::PopCommand(size_t* before)
@@ -128,6 +135,18 @@ void Global::RunCommand(INTER_PACK* message)
     default:
         break; // figure messages go straight to a view, never through here
     }
+}
+
+size_t Global::RunCommandsNow()
+{
+    if (thread_)
+        return 0;
+    size_t ran = 0, before = 0;
+    while (std::unique_ptr<INTER_PACK> message = PopCommand(&before)) {
+        RunCommand(message.get());
+        ++ran;
+    }
+    return ran;
 }
 
 uint64_t Global::PassCount() const
@@ -237,10 +256,13 @@ void Global::DrainReceiveRing(int which)
             const int n = records ? count : 0;
             list.SetCount(n);
             for (int i = 0; i < n; ++i) {
-                auto item = std::make_unique<INTER_PACK_NET>();
-                item->pack.reset(records[i].Clone());
                 if (ModuleMask() & 16)
                     LogParsedRecord(records[i]);
+                // Moved rather than cloned: the array is freed right after.
+                auto record = std::make_unique<NET_PACK_PARSE>();
+                record->TakeFrom(records[i]);
+                auto item = std::make_unique<INTER_PACK_NET>();
+                item->pack = std::move(record);
                 list.SetItem(i, std::move(item));
             }
             CheckServerError(&list);

@@ -5,14 +5,18 @@
 
 #include "ExchangeSim.h"
 
+#include "app/LogWriter.h"
 #include "net/INetThread.h"
 #include "net/INetTrans.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -72,6 +76,16 @@ protected:
         g->Link(link).SetConnection(conns[link].get());
     }
 
+    // A receiver registered with the controller; it outlives the background
+    // thread, which TearDown stops.
+    Receiver& AddReceiver(std::vector<int> codes)
+    {
+        receivers.push_back(std::make_unique<Receiver>(std::move(codes)));
+        g->RegisterReceiver(receivers.back().get());
+        return *receivers.back();
+    }
+
+    std::vector<std::unique_ptr<Receiver>> receivers;
     StepClock clock;
     exsim::SimOptions options;
     exsim::ExchangeSim sim;
@@ -147,8 +161,7 @@ TEST_F(LiveLinks, BurstBeforeTheDrainKeeps255InOrderAndCountsTheDrops)
     Connect(ServerLink::Quote, false);
     sim.SendBurst(Service::Quote, Notices(300));
     ASSERT_TRUE(WaitUntil([&] { return g->QuoteLink().Dropped() >= 45; }));
-    Receiver lists({IPC_RECV_LIST});
-    g->RegisterReceiver(&lists);
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
     ASSERT_TRUE(g->StartBackgroundThread());
     ASSERT_TRUE(lists.WaitForQueued(255));
     ASSERT_TRUE(Step(*g, clock, 10)); // anything else would have been drained by now
@@ -162,8 +175,7 @@ TEST_F(LiveLinks, BurstBeforeTheDrainKeeps255InOrderAndCountsTheDrops)
 TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
 {
     Connect(ServerLink::Quote, false);
-    Receiver errors({IPC_ERROR});
-    g->RegisterReceiver(&errors);
+    Receiver& errors = AddReceiver({IPC_ERROR});
     ASSERT_TRUE(g->StartBackgroundThread());
     sim.SendNotice(Service::Quote, 7, platform::Utf8ToGbk("十分钟后停机维护"));
     ASSERT_TRUE(errors.WaitForQueued(1));
@@ -180,8 +192,7 @@ TEST_F(LiveLinks, LostLinkIsReportedOnce)
     Connect(ServerLink::Quote, false);
     Connect(ServerLink::Trade, false);
     MainFrameScope frame;
-    Receiver status({IPC_NET_CON_STATUS});
-    g->RegisterReceiver(&status);
+    Receiver& status = AddReceiver({IPC_NET_CON_STATUS});
     ASSERT_TRUE(g->StartBackgroundThread());
     sim.CloseConnections(Service::Quote);
     ASSERT_TRUE(status.WaitForQueued(1));
@@ -207,8 +218,7 @@ TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
 {
     Connect(ServerLink::Quote, true);
     Connect(ServerLink::Trade, true);
-    Receiver lists({IPC_RECV_LIST});
-    g->RegisterReceiver(&lists);
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
     ASSERT_TRUE(g->StartBackgroundThread());
     INTER_PACK_NET_SEND request;
     const char* names[] = {"fund_account"};
@@ -232,6 +242,59 @@ TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
         }
     }
     EXPECT_TRUE(answered);
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(LiveLinks, LogNamesEachLinkHidesTradeBytesAndReportsDropsOncePerSecond)
+{
+    testsupport::ScratchDir dir("global-log");
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = (dir / "run.log").string();
+    IPCS_LOG_SET masks;
+    masks.moduleMask = 1 | 2 | 16 | 256;
+    masks.levelMask = 1 | 2 | 4 | 8;
+    ASSERT_TRUE(LogWriter::Instance().Open(path, masks));
+    g->SetModuleMask(static_cast<uint32_t>(masks.moduleMask));
+
+    Connect(ServerLink::Quote, false);
+    Connect(ServerLink::Trade, false);
+    sim.SendBurst(Service::Quote, Notices(300));
+    ASSERT_TRUE(WaitUntil([&] { return g->QuoteLink().Dropped() >= 45; }));
+    sim.SendNotice(Service::Trade, 7, "trade-secret-notice");
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
+    ASSERT_TRUE(g->StartBackgroundThread());
+    ASSERT_TRUE(WaitUntil([&] { return lists.QueuedCount() >= 256; }));
+    // Drops are reported once a second at most: one line for the burst,
+    // however many passes follow within the second, and none without news.
+    for (uint32_t t = 100; t <= 3000; t += 100)
+        ASSERT_TRUE(Step(*g, clock, t));
+    g->StopBackgroundThread();
+    LogWriter::Instance().Close();
+    g->SetModuleMask(0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string log = buffer.str();
+    EXPECT_EQ(Occurrences(log, "quote receive ring full: 45 message(s) dropped"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Occurrences(log, "ring full"), 1u);
+    EXPECT_EQ(Occurrences(log, "[quota receive: 2]"), 255u);
+    EXPECT_EQ(Occurrences(log, "[trans receive: 4]"), 1u);
+    EXPECT_GE(Occurrences(log, "[quota raw: 1]"), 1u);
+    EXPECT_GE(Occurrences(log, "[trans raw: 1]"), 1u);
+    // The trade link's bytes are never shown, received or raw; the decoded
+    // notice is a record of named fields, shown like every parsed record.
+    EXPECT_EQ(Occurrences(log, "trade-secret-notice"), 1u);
+    EXPECT_EQ(Occurrences(log, "\tdescription\n\ttrade-secret-notice\n"), 1u);
+    EXPECT_NE(log.find("Inter pack process from list"), std::string::npos);
+    EXPECT_NE(log.find("Transaction global background thread exit."), std::string::npos);
 }
 
 // Receivers that drain on their own workers while packets and broadcasts
