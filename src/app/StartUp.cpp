@@ -129,7 +129,9 @@ int StartUp::Run()
     for (;;) {
         if (login->Login(bits) == 0) {
             ReleaseConnections(*login);
-            return Fail(Outcome::LoginGivenUp);
+            std::cerr << "velmora: the login was cancelled; the program ends." << std::endl;
+            m_outcome = Outcome::LoginGivenUp;
+            return kExitLoginCancelled;
         }
         bits = login->GetMode();
         if (!(bits & kTradeBit))

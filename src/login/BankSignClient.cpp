@@ -4,6 +4,7 @@
 #include "platform/ProgramDirectory.h"
 
 #include <cstdio>
+#include <utility>
 #include <sys/stat.h>
 
 const char kBankSignStartFailed[] = "无法启动签名认证模块。";
@@ -190,8 +191,12 @@ bool BankSignClient::SsoLogin(const std::string& idType, const std::string& idNo
     std::string header;
     http_.GetResponseContent(&body);
     http_.GetResponseHeader(&header);
-    if (body.empty())
+    if (body.empty()) {
+        // No answer: the HTTP library's reason is the only one there is.
+        if (std::string reason = http_.LastError(); !reason.empty())
+            *message = std::move(reason);
         return false;
+    }
     *code = security_.VerifySSOToken(body);
     if (*code == 0)
         return true;
