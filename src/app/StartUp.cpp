@@ -30,8 +30,10 @@ constexpr uint16_t kVersionBuild = 8;
 constexpr int kQuoteAndTrade = 1 | 2;
 constexpr int kTradeBit = 2;
 
+// The box, and the same text on standard error for a terminal or a log.
 void ShowError(const QString& text)
 {
+    std::cerr << "velmora: " << text.toStdString() << std::endl;
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
 

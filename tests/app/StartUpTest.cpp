@@ -236,7 +236,10 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
         loginDialogs = 0;
         StartUp startUp({dir.string()});
         DriveLogin(startUp, "10000001");
+        testing::internal::CaptureStderr();
         EXPECT_EQ(startUp.Run(), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("velmora: " + c.message.toStdString()), std::string::npos) << err;
         EXPECT_EQ(startUp.GetOutcome(), c.outcome);
         EXPECT_EQ(loginDialogs, 0);
         ASSERT_EQ(boxes.size(), 1u);
