@@ -103,11 +103,18 @@ After the login and the bank step the client reports the account and ends: the m
 
 EOF
 
-status=0
-"$client" --program-dir "$demo" || status=$?
+# Its standard error is shown and kept, to explain an abort below.
+set +e
+{ "$client" --program-dir "$demo" 2>&1 1>&3 | tee "$demo/client.err" >&2; } 3>&1
+status=${PIPESTATUS[0]}
+set -e
 case "$status" in
   0) echo "The client logged in, released its connections and ended." ;;
   3) echo "The login was cancelled (status 3)." ;;
   *) echo "The client ended with status $status." ;;
 esac
+# A display variable that names no reachable display makes Qt abort.
+if grep -q 'could not connect to display' "$demo/client.err" 2>/dev/null; then
+  echo "The display ${DISPLAY:-$WAYLAND_DISPLAY} cannot be reached; without a desktop, run: xvfb-run -a ./run.sh" >&2
+fi
 exit "$status"
