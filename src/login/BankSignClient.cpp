@@ -4,7 +4,6 @@
 #include "platform/ProgramDirectory.h"
 
 #include <cstdio>
-#include <utility>
 #include <sys/stat.h>
 
 const char kBankSignStartFailed[] = "无法启动签名认证模块。";
@@ -191,12 +190,8 @@ bool BankSignClient::SsoLogin(const std::string& idType, const std::string& idNo
     std::string header;
     http_.GetResponseContent(&body);
     http_.GetResponseHeader(&header);
-    if (body.empty()) {
-        // No answer: the HTTP library's reason is the only one there is.
-        if (std::string reason = http_.LastError(); !reason.empty())
-            *message = std::move(reason);
+    if (body.empty())
         return false;
-    }
     *code = security_.VerifySSOToken(body);
     if (*code == 0)
         return true;

@@ -54,8 +54,7 @@ public:
     // True while the certificate has not expired: its expiry date counts
     // from 00:00 local time of that day.
     bool CheckCertificateDate(int* code, std::string* message);
-    // True when the bank accepted the single-sign-on login. Without an
-    // answer the message is the HTTP library's reason, when it gives one.
+    // True when the bank accepted the single-sign-on login.
     bool SsoLogin(const std::string& idType, const std::string& idNo, const std::string& serverTime, int* code,
                   std::string* message);
     // True with the signature text. Failures other than "declined" are

@@ -14,14 +14,10 @@ struct HttpModule::Exports {
     HttpDllGetResponseFn getHeader = nullptr;
     HttpDllGetResponseFn getContent = nullptr;
     HttpDllReleaseFn release = nullptr;
-    // DLL_GetLastErrorMsg (buffer, in/out length): 0 or more = the buffer
-    // holds the last failure's text; negative = none. Optional.
-    HttpDllGetResponseFn lastError = nullptr;
 };
 
 namespace {
 constexpr int kFirstBufferSize = 4096;
-constexpr int kErrorBufferSize = 1024;
 }
 
 HttpModule::HttpModule() = default;
@@ -51,8 +47,6 @@ bool HttpModule::Init(const std::string& libraryPath, const HttpOptions& options
     std::string ignored;
     if (!library_.Resolve("DLL_SetOption", &fn->setOption, &ignored))
         fn->setOption = nullptr;
-    if (!library_.Resolve("DLL_GetLastErrorMsg", &fn->lastError, &ignored))
-        fn->lastError = nullptr;
     fn_ = std::move(fn);
     if (fn_->init() == 0) {
         loadError_ = "the HTTP library did not start";
@@ -120,15 +114,4 @@ bool HttpModule::GetResponseContent(std::string* text)
 bool HttpModule::GetResponseHeader(std::string* text)
 {
     return Fetch(true, text);
-}
-
-std::string HttpModule::LastError()
-{
-    if (!fn_ || !fn_->lastError)
-        return {};
-    std::vector<char> buf(kErrorBufferSize, '\0');
-    int length = kErrorBufferSize;
-    if (fn_->lastError(buf.data(), &length) < 0)
-        return {};
-    return std::string(buf.data(), strnlen(buf.data(), buf.size()));
 }

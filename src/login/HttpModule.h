@@ -29,9 +29,6 @@ public:
     bool Post(const std::string& url, const std::string& body);
     bool GetResponseContent(std::string* text);
     bool GetResponseHeader(std::string* text);
-    // The library's reason for the last post's failure (no connection, TLS
-    // refused, time-out); empty when it gives none or has no such function.
-    std::string LastError();
 
 private:
     struct Exports;

@@ -312,7 +312,6 @@ protected:
     void TearDown() override
     {
         unsetenv("ROGUE_CONTENT_SIZE");
-        unsetenv("ROGUE_POST_ERROR");
         platform::SetProgramDirectoryOverride("");
         fs::remove_all(dir_);
     }
@@ -353,36 +352,6 @@ TEST_F(RogueLibraryTest, HttpLibraryWithoutOptionsStillLoads)
     fs::copy_file(PLAIN_HTTP_LIBRARY, dir_ / "plain-http.so");
     HttpModule http;
     EXPECT_TRUE(http.Init((dir_ / "plain-http.so").string(), {}));
-}
-
-// A post without an answer fails the sign-on with the HTTP library's reason
-// as its message, up to the reason buffer's size; a library that gives no
-// reason leaves the message alone.
-TEST_F(RogueLibraryTest, PostWithoutAnswerGivesTheHttpLibrarysReason)
-{
-    const std::string refused = "Failed to connect to 127.0.0.1 port 9: Connection refused";
-    const struct {
-        const char* what;
-        const char* library;
-        std::string reason;
-        std::string message;
-    } cases[] = {
-        {"reason", ROGUE_LIBRARY, refused, refused},
-        {"long reason", ROGUE_LIBRARY, std::string(3000, 'r'), std::string(1024, 'r')},
-        {"library without reasons", PLAIN_HTTP_LIBRARY, refused, "untouched"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::copy_file(c.library, dir_ / HTTPDLL_LIBRARY_FILE, fs::copy_options::overwrite_existing);
-        setenv("ROGUE_POST_ERROR", c.reason.c_str(), 1);
-        BankSignClient client;
-        ASSERT_EQ(StartBankSignClient(client), "") << client.StartError();
-        int code = -1;
-        std::string message = "untouched";
-        EXPECT_FALSE(client.SsoLogin("0", "1", "2", &code, &message));
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(message, c.message);
-    }
 }
 
 TEST_F(RogueLibraryTest, AnswerFetchRetriesOnceWithTheReportedSize)

@@ -74,35 +74,16 @@ int DLL_SetOption(const char* name, const char* value)
 }
 #endif
 
-/* With ROGUE_POST_ERROR set, every post fails with that text as its
- * reason and leaves no answer. */
 int DLL_Post(const char* url, const char* body, int bodyLength)
 {
     (void)url;
     (void)body;
     (void)bodyLength;
-    return getenv("ROGUE_POST_ERROR") ? 3 : 0;
-}
-
-#ifndef ROGUE_WITHOUT_SET_OPTION
-BANK_API int DLL_GetLastErrorMsg(char* buffer, int* length)
-{
-    const char* reason = getenv("ROGUE_POST_ERROR");
-    if (!reason)
-        return -1;
-    /* As much of the reason as fits, without a terminator when it fills. */
-    const size_t n = strlen(reason) < (size_t)*length ? strlen(reason) + 1 : (size_t)*length;
-    memcpy(buffer, reason, n);
     return 0;
 }
-#endif
 
 static int Answer(char* buffer, int* length)
 {
-    if (getenv("ROGUE_POST_ERROR")) {
-        *length = 0;
-        return 1;
-    }
     const char* env = getenv("ROGUE_CONTENT_SIZE");
     const int size = env ? atoi(env) : 0;
     const size_t used = strlen(g_calls);
