@@ -35,6 +35,11 @@ struct SimOptions {
     bool alwaysOpen = false;
     // Received() keeps the latest this many packets; 0 keeps every one.
     size_t maxReceived = 10'000;
+    // A connection whose unsent answers would pass this many bytes is a peer
+    // that does not read: it is closed and its queue freed.
+    size_t maxQueuedBytes = 64u * 1024 * 1024;
+    // A connection that sends no hello within this time is closed.
+    std::chrono::milliseconds helloTimeout{10'000};
     // One line per request and answer; null: silent. Called from the server
     // thread with no lock of the exchange held: it may call back into it.
     std::function<void(const std::string&)> log;

@@ -51,8 +51,10 @@ int main(int argc, char** argv)
     std::optional<FrameKey> key;
     if (options.settingsFile.empty()) {
         key = LoadFrameKey(&error);
-    } else if (auto ini = platform::IniFile::Load(options.settingsFile, &error)) {
+    } else if (auto ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error)) {
         key = ReadFrameKey(*ini, &error);
+    } else {
+        error = options.settingsFile + ": " + error;
     }
     if (!key) {
         std::cerr << "exchange-sim: " << error << "\n";
@@ -90,6 +92,8 @@ int main(int argc, char** argv)
     if (!options.bankCertDir.empty()) {
         exchange::BankAuthConfig config = exchange::BankAuthConfigFromCertDir(options.bankCertDir);
         config.port = static_cast<uint16_t>(options.bankPort);
+        if (!options.quiet)
+            config.log = LogLine;
         if (!bank.Start(config, &error)) {
             std::cerr << "exchange-sim: bank service: " << error << "\n";
             sim.Stop();
