@@ -97,6 +97,8 @@ int main(int argc, char** argv)
     if (!options.bankCertDir.empty()) {
         exchange::BankAuthConfig config = exchange::BankAuthConfigFromCertDir(options.bankCertDir);
         config.port = static_cast<uint16_t>(options.bankPort);
+        if (!options.quiet)
+            config.log = LogLine;
         if (!bank.Start(config, &error)) {
             std::cerr << "exchange-sim: bank service: " << error << "\n";
             sim.Stop();
