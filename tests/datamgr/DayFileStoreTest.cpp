@@ -2,7 +2,7 @@
 #include "datamgr/DayFileStore.h"
 
 #include "HistoryTestSupport.h"
-#include "StoreTestSupport.h"
+#include "HistoryStoreTestSupport.h"
 #include "common/StatusMessages.h"
 
 #include <set>
