@@ -86,7 +86,10 @@ TickRecord TickOf(const NET_PACK_PARSE& r)
     tick.volume = Float(r, "volume");
     tick.create = Float(r, "create");
     tick.deleted = Float(r, "delete");
-    tick.direction = static_cast<int16_t>(static_cast<int>(Float(r, "direction")));
+    // Sent as a price text ("1.00"); anything outside 16 bits is not a direction.
+    double direction = 0;
+    r.GetDouble("direction", &direction);
+    tick.direction = direction >= -32768.0 && direction <= 32767.0 ? static_cast<int16_t>(direction) : int16_t{0};
     return tick;
 }
 
