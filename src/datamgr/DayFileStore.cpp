@@ -305,11 +305,13 @@ int DayFileStore::OnMark(const IPCS_QUOTA_MARK& mark)
         return 0;
     }
     for (const auto& entry : mark.entries) {
+        const std::string commodity = ReadFixedText(entry.comm_code);
         HistoryFile* file = nullptr;
-        if (!OpenFile(market, ReadFixedText(entry.comm_code), &file))
+        if (!OpenFile(market, commodity, &file))
             continue;
-        if (!file->WriteCommodity(entry)) {
-            Log("history: cannot write the header of " + file->Path());
+        const std::string path = file->Path();
+        if (!Checked(CommodityKey(market, commodity), file, file->WriteCommodity(entry))) {
+            Log("history: cannot write the header of " + path);
             return 0;
         }
     }
