@@ -53,10 +53,13 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$runtime"
 fi
 
+# The demo's own frame key: client.ini gets a fresh one before the exchange
+# starts, and the exchange and the client both read it from there.
+"$setup" --dir "$demo" --new-frame-key
+
 # The exchange runs in the background for as long as the client does; its
-# first lines name its ports. It takes the frame key from the client's
-# client.ini (the default key while that file does not exist yet) and keeps
-# quoting outside trading hours so the demo is alive at any time.
+# first lines name its ports. It keeps quoting outside trading hours so the
+# demo is alive at any time.
 out="$demo/exchange-sim.out"
 "$sim" --always-open --settings "$demo/client.ini" --bank-certs "$demo" "$@" >"$out" 2>"$demo/exchange-sim.log" &
 sim_pid=$!
