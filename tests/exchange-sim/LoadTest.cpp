@@ -75,21 +75,29 @@ TEST_F(UnderLoad, OutOfDescriptorsTheListenerRestsInsteadOfSpinning)
     ASSERT_GE(lowest, 0);
     close(lowest);
     // Room for the client's socket only: the exchange's accept then fails.
+    // Plain calls only while the limit is tight (the sanitizers need
+    // descriptors of their own for some checks).
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(sim.QuotePort());
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(lowest + 1);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    SimClient c;
-    const bool connected = c.Connect(sim.QuotePort());
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     std::this_thread::sleep_for(milliseconds(450));
-    const size_t tries = LogLinesWith("cannot accept");
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    const size_t tries = LogLinesWith("cannot accept");
     ASSERT_TRUE(connected);
     EXPECT_GE(tries, 1u);
     EXPECT_LE(tries, 10u); // a try per rest, not a busy loop
-    // With descriptors back, the waiting connection is taken and served.
+    // With descriptors back, the waiting connection is taken, and others too.
     ASSERT_TRUE(WaitUntil([&] { return sim.ConnectionCount(Service::Quote) == 1; }));
-    ASSERT_TRUE(c.SendHello(5));
-    EXPECT_TRUE(c.Next());
+    ::close(fd);
+    auto next = Connect(Service::Quote);
+    ASSERT_TRUE(next->Send(2, kKindBinary, 263, MarketRequest(9, "KBQ")));
+    EXPECT_TRUE(next->NextOf(263));
 }
 
 } // namespace
