@@ -142,6 +142,12 @@ void Global::ProcessPack(INTER_PACK* message)
     }
 }
 
+void Global::OnDeliverPack(platform::WPARAM wParam)
+{
+    const std::unique_ptr<INTER_PACK> message(reinterpret_cast<INTER_PACK*>(wParam));
+    ProcessPack(message.get());
+}
+
 void Global::HandleCommand(INTER_PACK* message)
 {
     if (message == nullptr)

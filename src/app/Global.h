@@ -109,6 +109,9 @@ public:
     static void PostCallback(const INTER_PACK* message);
     // Dispatch by category; the caller deletes the message afterwards.
     void ProcessPack(INTER_PACK* message);
+    // The main frame's handler of UM_DELIVER_PACK (UI thread): takes the
+    // message the post carried, handles it and frees it.
+    void OnDeliverPack(platform::WPARAM wParam);
     void HandleCommand(INTER_PACK* message);
     void BroadcastPack(const INTER_PACK* message);
     void BroadcastViewInitData();
