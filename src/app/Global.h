@@ -156,6 +156,10 @@ public:
     // mode bits (1 quote, 2 trade): the login data and account, the links,
     // the receive callbacks, and the socket threads resumed.
     void TakeOverConnections(int mode);
+    // Closes a link's connection through the login service, under the link
+    // lock, so no send uses it while it goes. Every close of a logged-in
+    // connection comes here (a new login first closes the old ones).
+    void CloseConnection(int link);
     // The release before the frame closes: socket threads paused, background
     // thread stopped, connections closed through their links, rings emptied.
     // The result of stopping the thread.
@@ -217,6 +221,8 @@ private:
     void WriteLog(const IPCS_LOG_MES& message);
     void WriteDropLine(const std::string& line);
     void TracePack(const INTER_PACK& message, int count, bool taken);
+    // A start or exit line, when module bit 1 is set.
+    void LogLine(const std::string& text);
     void LogRawBytes(const ServerLink& link, const unsigned char* bytes, size_t n);
     void LogReceive(const ServerLink& link, const NET_PACK& pack);
     void LogParsedRecord(const NET_PACK_PARSE& record);

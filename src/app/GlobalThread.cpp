@@ -2,8 +2,6 @@
 // of received packets, server errors, sending, heartbeats, the idle lock.
 #include "app/Global.h"
 
-#include "app/LogWriter.h"
-
 #include "common/Messages.h"
 #include "common/PackRegist.h"
 #include "net/INetThread.h"
@@ -105,8 +103,7 @@ void Global::BackgroundThreadProc()
         }
         passChanged_.notify_all();
     }
-    if (ModuleMask() & 1)
-        LogWriter::Instance().WriteLine("Transaction global background thread exit.");
+    LogLine("Transaction global background thread exit.");
 }
 
 std::unique_ptr<INTER_PACK> Global::PopCommand(size_t* before)
