@@ -187,18 +187,18 @@ void Global::OnReceive(ServerLink& link, INetObj* connection, int event, intptr_
         const auto* packet = reinterpret_cast<const NET_PACK*>(a);
         if (packet == nullptr)
             break;
-        INTER_PACK_NET* entry = nullptr;
+        std::unique_ptr<INTER_PACK_NET> entry;
         if (link.GetKind() == ServerLink::Quote) {
-            auto* q = new IPCS_NET_RECV_QUOTA();
+            auto q = std::make_unique<IPCS_NET_RECV_QUOTA>();
             q->connection = connection;
-            entry = q;
+            entry = std::move(q);
         } else {
-            auto* t = new IPCS_NET_RECV_TRANS();
+            auto t = std::make_unique<IPCS_NET_RECV_TRANS>();
             t->connection = connection;
-            entry = t;
+            entry = std::move(t);
         }
         entry->pack.reset(packet->Clone());
-        if (link.PushReceived(entry))
+        if (link.PushReceived(std::move(entry)))
             workEvent_.Set();
         break;
     }
