@@ -5,6 +5,10 @@
 // shows it yet. It never keeps the program running: closing the main
 // window ends the program even while this dialog is open.
 //
+// For the controller: construct it (no parent) once the main frame exists,
+// with the program directory, leave it hidden, and destroy it before the
+// application object.
+//
 // The page directory, head and foot are prepared for pages built from
 // texts: head + GBK body + foot makes a page that ShowHtml can show.
 #include <QDialog>

@@ -82,10 +82,14 @@ void CExplorer1::OnAnchor(const QUrl& link)
     // a host would leave them.
     if (!link.isRelative() || !link.host().isEmpty())
         return;
+    if (link.path().isEmpty()) {
+        if (link.hasFragment())
+            scrollToAnchor(link.fragment()); // a place within the page
+        return;
+    }
     const QUrl target = document()->baseUrl().resolved(link);
-    if (target.path().isEmpty())
-        return; // an anchor within the page
-    Navigate(target.path().toStdString());
+    if (Navigate(target.path().toStdString()) && target.hasFragment())
+        scrollToAnchor(target.fragment());
 }
 
 QVariant CExplorer1::loadResource(int type, const QUrl& name)

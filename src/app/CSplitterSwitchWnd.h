@@ -10,6 +10,12 @@
 // there is more than one row); the columns of a row sit in a horizontal
 // splitter. The caller sizes rows or columns with setSizes on this splitter
 // (or on RowSplitter(row)) and lays out after switching.
+//
+// For the main frame: construct each splitter with its grid (2 x 1 stack,
+// 1 x 2 trade part), AddView every view under its ViewId (order entry under
+// 14 to 17), SwitchView into a pane; before Reset, hide what is detached.
+// The stack of a pane shows one view at a time, so after a Reset the view
+// that still served a pane is hidden by the next switch there.
 #include "app/SplitterSwitchTable.h"
 
 #include <QPointer>

@@ -36,8 +36,10 @@ constexpr int kTradeBit = 2;
 // The server type the start-up broadcasts after a successful login.
 constexpr int kServerType = 18;
 
+// The box, and the same text on standard error for a terminal or a log.
 void ShowError(const QString& text)
 {
+    std::cerr << "velmora: " << text.toStdString() << std::endl;
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
 
@@ -184,7 +186,9 @@ int StartUp::Run()
     for (;;) {
         if (login->Login(bits) == 0) {
             ReleaseConnections(*login);
-            return Fail(Outcome::LoginGivenUp);
+            std::cerr << "velmora: the login was cancelled; the program ends." << std::endl;
+            m_outcome = Outcome::LoginGivenUp;
+            return kExitLoginCancelled;
         }
         bits = login->GetMode();
         if (!(bits & kTradeBit))

@@ -21,6 +21,10 @@ class ILogin;
 // The caption of the program's own boxes.
 extern const char kApplicationTitle[];
 
+// Exit statuses besides 0 (logged in and ended) and 1 (start-up refused).
+constexpr int kExitBadArguments = 2;
+constexpr int kExitLoginCancelled = 3;
+
 struct StartUpOptions {
     std::string programDirectory; // empty: the executable's directory
 };

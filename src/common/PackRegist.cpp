@@ -122,7 +122,9 @@ void IPackRegist::WorkerThreadProc(std::shared_ptr<platform::AutoResetEvent> eve
 {
     while (!stop->load()) {
         IdleTick();
-        if (event->Wait(period_) && !stop->load())
+        // The stop's own signal ends the wait too: what is still queued then
+        // is handled before the worker ends.
+        if (event->Wait(period_))
             Drain([this](INTER_PACK& message) { Process(message); });
     }
 }

@@ -51,7 +51,8 @@ public:
     // then drains the queue into Process. False when a worker already runs or
     // the thread cannot be created.
     bool StartWorker(unsigned period);
-    // Stops and joins the worker, if any. Not from the worker's own hooks.
+    // Stops and joins the worker, if any; the worker first hands what is still
+    // queued to Process. Not from the worker's own hooks.
     void StopWorker();
     bool HasWorker() const;
 

@@ -51,6 +51,8 @@ public:
     int RowForPosition(int pos) const;
     double Scale() const { return m_scale; }
     double RowsPerUnit() const { return m_rowsPerUnit; }
+    // The top row of the last Sync (-1 before the first).
+    int TopRow() const { return m_topRow; }
     // Forget the cache: the next Sync sets the range again.
     void Reset() { m_rows = -1; m_mode = -1; m_firstRow = -2; }
 
@@ -74,6 +76,8 @@ public:
     };
     bool Sync(const Grid& grid, ScrollBarInfo* bar, bool* rangeSet = nullptr);
     void Reset() { m_cols = -1; m_firstCol = -1; }
+    // The left column of the last Sync (-1 before the first).
+    int LeftCol() const { return m_leftCol; }
 
 private:
     int m_cols = -1;

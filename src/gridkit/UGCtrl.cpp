@@ -60,8 +60,7 @@ CUGCtrl::~CUGCtrl()
 
 void CUGCtrl::UseSkinnedScrollBars(bool on)
 {
-    if (!m_created)
-        m_useSkinned = on;
+    m_useSkinned = on; // the bars are chosen in FinishCreate only
 }
 
 bool CUGCtrl::CreateGrid(const QRect& rect, QWidget* parent, int id)

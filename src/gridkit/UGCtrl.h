@@ -17,16 +17,23 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QLabel;
 class QTabBar;
 class QMenu;
 
 namespace gridkit {
 
 class CUGGrid;
+
+// The application's help, handed a help context (F1 and "What's this?" on a
+// grid's scroll bars). Process-wide; an empty handler turns it off.
+using HelpHandler = std::function<void(unsigned context)>;
+void SetApplicationHelp(HelpHandler handler);
 
 // Scroll bar ids of GetScrollBarCtrl.
 constexpr int SB_HORZ = 0;
@@ -68,7 +75,8 @@ public:
     bool IsCreated() const { return m_created; }
     int GetControlId() const { return m_id; }
 
-    // Skinned scroll bars: decide before creation; later calls change nothing.
+    // Skinned scroll bars: the pair is chosen when the grid is created; a
+    // later call sets the switch but leaves the bars already made.
     void UseSkinnedScrollBars(bool on);
     bool IsUsingSkinnedScrollBars() const { return m_useSkinned; }
     // SB_VERT or SB_HORZ: the bar of the pair in use (null before creation).
@@ -230,6 +238,32 @@ public:
     bool IsShiftDown() const { return m_shiftDown; }
     bool IsCtrlDown() const { return m_ctrlDown; }
 
+    // ------------------------------------------------------------ scroll hints and help
+    // The hint options of the two directions: while the vertical thumb is
+    // dragged a hint window beside the bar shows OnVScrollHint's text; the
+    // bars made while an option is on show their direction's hint as a tool
+    // tip.
+    void UseVScrollHints(bool on) { m_vHints = on; }
+    void UseHScrollHints(bool on) { m_hHints = on; }
+    bool GetVScrollHints() const { return m_vHints; }
+    bool GetHScrollHints() const { return m_hHints; }
+    // The hint text of a row or column; nonzero when there is one. The
+    // default shows the number.
+    virtual int OnVScrollHint(int row, std::string* text);
+    virtual int OnHScrollHint(int col, std::string* text);
+    // Fills the hint window and places it just left of `bar`, centred on the
+    // cursor's height, at least 40 pixels wide, inside the grid.
+    void ShowScrollHint(const std::string& text, const QWidget* bar, int cursorY);
+    void HideScrollHint();
+    // The hint window; null until first shown.
+    QLabel* GetScrollHintWindow() const { return m_hint; }
+
+    // The help context of a section (SectionVScroll ...); 0: none.
+    virtual unsigned OnGetHelpContext(int /*section*/) { return 0; }
+    // Hands the section's help context to the application's help
+    // (SetApplicationHelp); false when there is no context or no help.
+    bool ShowSectionHelp(int section);
+
     // ------------------------------------------------------------ scrolling from the bars
     virtual void OnVScroll(int code, int pos);
     virtual void OnHScroll(int code, int pos);
@@ -241,6 +275,9 @@ public:
     virtual int OnCellTypeNotify(int typeId, int col, int row, int msg, long param);
     virtual COLORREF OnGetDefBackColor(int section);
     virtual int OnSortEvaluate(const CUGCell* a, const CUGCell* b, int flags);
+    // The view moved: bar SB_VERT with the old and new top row, SB_HORZ with
+    // the old and new left column.
+    virtual void OnViewMoved(int /*bar*/, int /*oldPos*/, int /*newPos*/) {}
 
 protected:
     virtual void OnSetup() {}
@@ -312,6 +349,9 @@ private:
     bool m_created = false;
     int m_id = 0;
     bool m_useSkinned = false;
+    bool m_vHints = false;
+    bool m_hHints = false;
+    QLabel* m_hint = nullptr;
     bool m_paint = true;
     bool m_menuOn = false;
     std::vector<std::pair<int, std::string>> m_menuItems;

@@ -2,7 +2,11 @@
 
 #include "gridkit/UGCtrl.h"
 
+#include <QCursor>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -10,7 +14,7 @@ namespace gridkit {
 
 namespace GridScrolling {
 
-bool SyncVertical(const CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info)
+bool SyncVertical(CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info)
 {
     if (!grid.IsCreated())
         return false;
@@ -22,10 +26,14 @@ bool SyncVertical(const CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info)
     const QWidget* area = grid.GetGridWidget();
     g.visibleHeight = area ? area->height() - grid.GetTH_Height() : 0;
     g.defRowHeight = grid.GetDefRowHeight();
-    return sync.Sync(g, &info);
+    const int oldTop = sync.TopRow();
+    const bool changed = sync.Sync(g, &info);
+    if (oldTop >= 0 && oldTop != g.topRow)
+        grid.OnViewMoved(SB_VERT, oldTop, g.topRow);
+    return changed;
 }
 
-bool SyncHorizontal(const CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info)
+bool SyncHorizontal(CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info)
 {
     if (!grid.IsCreated())
         return false;
@@ -39,10 +47,14 @@ bool SyncHorizontal(const CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info)
     const QWidget* area = grid.GetGridWidget();
     g.width = area ? area->width() - locked : 0;
     g.defColWidth = grid.Model().GetDefColWidth();
-    return sync.Sync(g, &info);
+    const int oldLeft = sync.LeftCol();
+    const bool changed = sync.Sync(g, &info);
+    if (oldLeft >= 0 && oldLeft != g.leftCol)
+        grid.OnViewMoved(SB_HORZ, oldLeft, g.leftCol);
+    return changed;
 }
 
-void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos)
+void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos, const QWidget* bar, int* hintRow)
 {
     if (QWidget* area = grid.GetGridWidget(); area && !area->hasFocus())
         grid.SetGridFocus();
@@ -55,12 +67,54 @@ void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos)
     case ScrollPageDown: grid.SetTopRow(top + page); break;
     case ScrollTop: grid.SetTopRow(0); break;
     case ScrollBottom: grid.SetTopRow(grid.GetNumberRows()); break;
-    case ScrollThumbPosition: grid.SetTopRow(sync.RowForPosition(pos)); break;
-    case ScrollThumbTrack:
-        if (grid.GetVScrollMode() == VScrollTracking)
-            grid.SetTopRow(sync.RowForPosition(pos));
+    case ScrollThumbPosition:
+        if (grid.GetVScrollHints())
+            grid.HideScrollHint();
+        grid.SetTopRow(sync.RowForPosition(pos));
         break;
+    case ScrollThumbTrack: {
+        const int row = sync.RowForPosition(pos);
+        if (grid.GetVScrollMode() == VScrollTracking)
+            grid.SetTopRow(row);
+        *hintRow = row; // no rows are locked above the scrolling ones
+        std::string text;
+        if (grid.GetVScrollHints() && bar && grid.OnVScrollHint(*hintRow, &text))
+            grid.ShowScrollHint(text, bar, grid.mapFromGlobal(QCursor::pos()).y());
+        break;
+    }
     default: break;
+    }
+    // The row heading is repainted with the rows whenever the top row moves.
+}
+
+bool BarEvent(CUGCtrl& grid, QWidget* bar, int section, bool toolTips, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        if (!toolTips)
+            return false;
+        std::string text;
+        const bool vertical = section == SectionVScroll;
+        const int shown = vertical ? grid.OnVScrollHint(grid.GetTopRow(), &text)
+                                   : grid.OnHScrollHint(grid.GetLeftCol(), &text);
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (shown && !text.empty())
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), bar);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    case QEvent::QueryWhatsThis: // the help hit test: is there help here?
+        event->setAccepted(grid.OnGetHelpContext(section) != 0);
+        return true;
+    case QEvent::WhatsThis:
+        grid.ShowSectionHelp(section);
+        return true;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && grid.ShowSectionHelp(section))
+            return true;
+        return false;
+    default: return false;
     }
 }
 
@@ -98,7 +152,7 @@ int CodeOfAction(int action, bool* known)
 // ------------------------------------------------------------------ vertical
 
 CUGVScroll::CUGVScroll(CUGCtrl* grid)
-    : QScrollBar(Qt::Vertical, grid), m_grid(grid)
+    : QScrollBar(Qt::Vertical, grid), m_grid(grid), m_toolTips(grid->GetVScrollHints())
 {
     setObjectName("CUGVScroll");
     setFocusPolicy(Qt::NoFocus);
@@ -126,7 +180,12 @@ void CUGVScroll::OnAction(int action)
 
 void CUGVScroll::Scroll(int code, int pos)
 {
-    GridScrolling::ScrollVertical(*m_grid, m_sync, code, pos);
+    GridScrolling::ScrollVertical(*m_grid, m_sync, code, pos, this, &m_hintRow);
+}
+
+bool CUGVScroll::event(QEvent* e)
+{
+    return GridScrolling::BarEvent(*m_grid, this, SectionVScroll, m_toolTips, e) || QScrollBar::event(e);
 }
 
 void CUGVScroll::SyncWithGrid()
@@ -157,7 +216,7 @@ void CUGVScroll::mousePressEvent(QMouseEvent* e)
 // ------------------------------------------------------------------ horizontal
 
 CUGHScroll::CUGHScroll(CUGCtrl* grid)
-    : QScrollBar(Qt::Horizontal, grid), m_grid(grid)
+    : QScrollBar(Qt::Horizontal, grid), m_grid(grid), m_toolTips(grid->GetHScrollHints())
 {
     setObjectName("CUGHScroll");
     setFocusPolicy(Qt::NoFocus);
@@ -180,6 +239,11 @@ void CUGHScroll::OnAction(int action)
         return;
     m_grid->OnHScroll(code, sliderPosition());
     QMetaObject::invokeMethod(this, &CUGHScroll::Apply, Qt::QueuedConnection);
+}
+
+bool CUGHScroll::event(QEvent* e)
+{
+    return GridScrolling::BarEvent(*m_grid, this, SectionHScroll, m_toolTips, e) || QScrollBar::event(e);
 }
 
 void CUGHScroll::SyncWithGrid()

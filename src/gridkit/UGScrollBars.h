@@ -10,13 +10,18 @@ namespace gridkit {
 
 class CUGCtrl;
 
-// What both vertical bars do with the grid.
+// What the bars of both looks do with the grid.
 namespace GridScrolling {
-// Synchronises `info` from the grid; true when it changed.
-bool SyncVertical(const CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info);
-bool SyncHorizontal(const CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info);
-// The grid's vertical scroll handling (codes of ScrollCode).
-void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos);
+// Synchronises `info` from the grid; true when it changed. A changed top row
+// or left column is reported to the grid (OnViewMoved).
+bool SyncVertical(CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info);
+bool SyncHorizontal(CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info);
+// The grid's vertical scroll handling (codes of ScrollCode) for a code from
+// `bar`; *hintRow keeps the row of the last thumb-track hint.
+void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos, const QWidget* bar, int* hintRow);
+// The bars' tool tips (when made with the hint option on) and help: true
+// when the event was handled. `section` is SectionVScroll or SectionHScroll.
+bool BarEvent(CUGCtrl& grid, QWidget* bar, int section, bool toolTips, QEvent* event);
 } // namespace GridScrolling
 
 class CUGVScroll : public QScrollBar, public IUGScrollBar {
@@ -30,6 +35,7 @@ public:
     void Scroll(int code, int pos) override;
 
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
@@ -40,6 +46,8 @@ private:
     VScrollSync m_sync;
     ScrollBarInfo m_info;
     bool m_applying = false;
+    bool m_toolTips;
+    int m_hintRow = -1;
 };
 
 class CUGHScroll : public QScrollBar, public IUGScrollBar {
@@ -52,6 +60,7 @@ public:
     ScrollBarInfo GetInfo() const override { return m_info; }
 
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
@@ -62,6 +71,7 @@ private:
     HScrollSync m_sync;
     ScrollBarInfo m_info;
     bool m_applying = false;
+    bool m_toolTips;
 };
 
 } // namespace gridkit

@@ -21,7 +21,7 @@ void ApplyClassic(CXeScrollBarBase& bar, const ScrollBarInfo& info)
 } // namespace
 
 CUGVScrollX::CUGVScrollX(CUGCtrl* grid)
-    : CXeScrollBar(Qt::Vertical, nullptr), m_grid(grid)
+    : CXeScrollBar(Qt::Vertical, nullptr), m_grid(grid), m_toolTips(grid->GetVScrollHints())
 {
     setObjectName("CUGVScrollX");
     Create(true, true, QRect(), grid, kVScrollId);
@@ -38,7 +38,12 @@ void CUGVScrollX::SyncWithGrid()
 
 void CUGVScrollX::Scroll(int code, int pos)
 {
-    GridScrolling::ScrollVertical(*m_grid, m_sync, code, pos);
+    GridScrolling::ScrollVertical(*m_grid, m_sync, code, pos, this, &m_hintRow);
+}
+
+bool CUGVScrollX::event(QEvent* e)
+{
+    return GridScrolling::BarEvent(*m_grid, this, SectionVScroll, m_toolTips, e) || CXeScrollBar::event(e);
 }
 
 bool CUGVScrollX::OnRButtonDown(const QPoint& pos)
@@ -50,7 +55,7 @@ bool CUGVScrollX::OnRButtonDown(const QPoint& pos)
 }
 
 CUGHScrollX::CUGHScrollX(CUGCtrl* grid)
-    : CXeScrollBar(Qt::Horizontal, nullptr), m_grid(grid)
+    : CXeScrollBar(Qt::Horizontal, nullptr), m_grid(grid), m_toolTips(grid->GetHScrollHints())
 {
     setObjectName("CUGHScrollX");
     Create(false, true, QRect(), grid, kHScrollId);
@@ -63,6 +68,11 @@ void CUGHScrollX::SyncWithGrid()
 {
     if (GridScrolling::SyncHorizontal(*m_grid, m_sync, m_info))
         ApplyClassic(*this, m_info);
+}
+
+bool CUGHScrollX::event(QEvent* e)
+{
+    return GridScrolling::BarEvent(*m_grid, this, SectionHScroll, m_toolTips, e) || CXeScrollBar::event(e);
 }
 
 bool CUGHScrollX::OnRButtonDown(const QPoint& pos)

@@ -25,12 +25,15 @@ public:
     void Scroll(int code, int pos) override;
 
 protected:
+    bool event(QEvent* e) override;
     bool OnRButtonDown(const QPoint& pos) override;
 
 private:
     CUGCtrl* m_grid;
     VScrollSync m_sync;
     ScrollBarInfo m_info;
+    bool m_toolTips; // the hint option when the bar was made
+    int m_hintRow = -1; // the row last shown in the thumb-track hint
 };
 
 class CUGHScrollX : public CXeScrollBar, public IUGScrollBar {
@@ -43,12 +46,14 @@ public:
     ScrollBarInfo GetInfo() const override { return m_info; }
 
 protected:
+    bool event(QEvent* e) override;
     bool OnRButtonDown(const QPoint& pos) override;
 
 private:
     CUGCtrl* m_grid;
     HScrollSync m_sync;
     ScrollBarInfo m_info;
+    bool m_toolTips;
 };
 
 // Creates the skinned pair as children of `grid`.

@@ -11,6 +11,7 @@ add_library(gridkit STATIC
   ${CMAKE_CURRENT_LIST_DIR}/UGScrollBars.h
   ${CMAKE_CURRENT_LIST_DIR}/UGScrollBarsX.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UGScrollBarsX.h
+  ${CMAKE_CURRENT_LIST_DIR}/UGScrollHint.cpp
 )
 target_link_libraries(gridkit PUBLIC gridkit_model controls platform_window Qt6::Widgets)
 velmora_warnings(gridkit)

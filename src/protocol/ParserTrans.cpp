@@ -22,34 +22,29 @@ struct Split {
     const char* errorInfo = nullptr;
 };
 
-// Cuts keys and values in place (zero over "=" and over the first separator
-// byte); buf holds n body bytes plus one spare byte for the last terminator.
+// Cuts keys and values in place (zero over "=" and over the first byte behind
+// the field); buf holds n body bytes plus one spare byte for the last one.
+// Servers rely on the exact rules: a field ends where the next BEL pair begins
+// (the pair wholly inside the body); a field that itself begins with a BEL
+// pair, or is followed by none, runs to the end of the body; a field without
+// "=" rejects the answer, empty ones included.
 bool SplitFields(char* buf, size_t n, Split* out)
 {
     bool rowPending = true;
     size_t off = 0;
     while (off < n) {
-        if (off + 1 < n && buf[off] == kBel && buf[off + 1] == kBel) {
-            off += 2; // an empty field
-            continue;
-        }
-        // The field ends where the next separator pair begins.
         size_t end = n;
-        for (const char* p = buf + off + 1; p + 1 < buf + n;) {
-            p = static_cast<const char*>(std::memchr(p, kBel, static_cast<size_t>(buf + n - 1 - p)));
-            if (!p)
-                break;
-            if (p[1] == kBel) {
-                end = static_cast<size_t>(p - buf);
-                break;
+        if (!(off + 1 < n && buf[off] == kBel && buf[off + 1] == kBel)) {
+            for (const char* p = buf + off + 1; p + 1 < buf + n;) {
+                p = static_cast<const char*>(std::memchr(p, kBel, static_cast<size_t>(buf + n - 1 - p)));
+                if (!p)
+                    break;
+                if (p[1] == kBel) {
+                    end = static_cast<size_t>(p - buf);
+                    break;
+                }
+                ++p;
             }
-            ++p;
-        }
-        if (end == n) {
-            while (end > off && buf[end - 1] == kBel)
-                --end; // a separator cut short at the end of the body
-            if (end == off)
-                break; // nothing but that left
         }
         auto* eq = static_cast<char*>(std::memchr(buf + off, '=', end - off));
         if (!eq)

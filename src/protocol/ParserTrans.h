@@ -45,8 +45,10 @@ std::string TradeRequestRefusal(const NET_PACK_PARSE* request);
 using ParseList = std::vector<std::unique_ptr<NET_PACK_PARSE>>;
 
 // Splits an answer body into records (summary first when summary != detail).
-// 1 on success; 0 when a field has no "=", with *out left empty. Empty fields
-// (separator pairs with nothing between) are skipped, a separator BEL left
-// over at the very end is dropped, and a "havelast" at the end opens no row.
+// 1 on success; 0 when a field has no "=" (an empty field between two
+// separator pairs included), with *out left empty. A last field without its
+// separator runs to the end of the body ("x=1\a" gives "1\a"); a field that
+// begins with a separator pair takes the rest of the body; a "havelast" at the
+// end opens no row.
 int SplitTradeRecords(int summary, int detail, const char* body, size_t length, ParseList* out);
 void DeleteParseList(ParseList* list);

@@ -243,8 +243,13 @@ TEST_F(StartUpTest, RefusedSignOnShowsTheLoginAgain)
     StartUp startUp({MakeProgramDir({kSimIdNo}).string()});
     DriveLogin(startUp, "10000001", 1);
 
-    EXPECT_EQ(startUp.Run(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startUp.Run(), kExitLoginCancelled);
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(startUp.GetOutcome(), StartUp::Outcome::LoginGivenUp);
+    // Each box's text is also a line on standard error, and so is the end.
+    EXPECT_NE(err.find("velmora: 证书校验失败，请重试。 Error: ["), std::string::npos) << err;
+    EXPECT_NE(err.find("velmora: the login was cancelled"), std::string::npos) << err;
     EXPECT_EQ(loginDialogs, 2);
     EXPECT_EQ(bank.RefusedCount(), 1);
     EXPECT_TRUE(startUp.Account().fund_account.empty());
@@ -287,7 +292,10 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
         loginDialogs = 0;
         StartUp startUp({dir.string()});
         DriveLogin(startUp, "10000001");
+        testing::internal::CaptureStderr();
         EXPECT_EQ(startUp.Run(), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("velmora: " + c.message.toStdString()), std::string::npos) << err;
         EXPECT_EQ(startUp.GetOutcome(), c.outcome);
         EXPECT_EQ(loginDialogs, 0);
         ASSERT_EQ(boxes.size(), 1u);

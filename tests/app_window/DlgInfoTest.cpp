@@ -103,7 +103,9 @@ TEST_F(DlgInfoTest, PagesAreReadAsGbkFromTheirDirectoryOnly)
     emit browser->anchorClicked(QUrl("news/one.html"));
     EXPECT_EQ(browser->toPlainText().trimmed(), QStringLiteral("一号"));
     // Relative to the page shown now: news/one.html -> ../index.html.
-    emit browser->anchorClicked(QUrl("../index.html"));
+    emit browser->anchorClicked(QUrl("../index.html#top"));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("交易所公告")));
+    emit browser->anchorClicked(QUrl("#end")); // within the page: stays
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("交易所公告")));
 }
 

@@ -131,4 +131,49 @@ TEST(PackRegist, WorkerProcessesPushesFromOtherThreads)
     EXPECT_TRUE(worker.StartWorker(20));
 }
 
+// A worker held inside its idle hook while messages are queued and the stop
+// is given: the stop's signal still hands every queued message to Process.
+class HeldWorker : public Worker {
+public:
+    void IdleTick() override
+    {
+        std::unique_lock lock(gateMutex);
+        inTick = true;
+        gateCv.notify_all();
+        gateCv.wait(lock, [&] { return open; });
+    }
+    std::mutex gateMutex;
+    std::condition_variable gateCv;
+    bool inTick = false;
+    bool open = false;
+};
+
+TEST(PackRegist, StopDrainsWhatIsStillQueued)
+{
+    HeldWorker worker;
+    ASSERT_TRUE(worker.StartWorker(10000));
+    {
+        std::unique_lock lock(worker.gateMutex);
+        ASSERT_TRUE(worker.gateCv.wait_for(lock, std::chrono::seconds(10), [&] { return worker.inTick; }));
+    }
+    for (int i = 0; i < 5; ++i) {
+        IPCS_TRANS_TREE_NODE m;
+        m.node = i;
+        worker.Push(&m);
+    }
+    std::thread stopper([&worker] { worker.StopWorker(); });
+    // HasWorker turns false in the same step that raises the stop flag.
+    while (worker.HasWorker())
+        std::this_thread::yield();
+    {
+        std::lock_guard lock(worker.gateMutex);
+        worker.open = true;
+    }
+    worker.gateCv.notify_all();
+    stopper.join();
+    std::lock_guard guard(worker.mutex);
+    EXPECT_EQ(worker.seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(worker.QueuedCount(), 0u);
+}
+
 } // namespace

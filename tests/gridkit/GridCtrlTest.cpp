@@ -3,6 +3,7 @@
 #include "gridkit/GridHelpers.h"
 #include "gridkit/UGCtrl.h"
 #include "gridkit/UGKeys.h"
+#include "gridkit/UGScrollBars.h"
 #include "gridkit/UGScrollBarsX.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace gridkit;
@@ -547,11 +551,15 @@ TEST_F(Fixture, LockedColumnsStayWhileScrollingSideways)
     EXPECT_EQ(grid->log[1], "click 0 3 1 0"); // reported at the join's first column
 }
 
-TEST_F(Fixture, SkinnedSwitchCountsOnlyBeforeCreation)
+TEST_F(Fixture, SkinnedSwitchAfterCreationLeavesTheBarsAlone)
 {
     EXPECT_FALSE(grid->IsUsingSkinnedScrollBars());
+    QWidget* v = grid->GetScrollBarCtrl(SB_VERT);
     grid->UseSkinnedScrollBars(true);
-    EXPECT_FALSE(grid->IsUsingSkinnedScrollBars());
+    EXPECT_TRUE(grid->IsUsingSkinnedScrollBars());
+    EXPECT_EQ(grid->GetScrollBarCtrl(SB_VERT), v);
+    EXPECT_NE(qobject_cast<CUGVScroll*>(v), nullptr);
+    EXPECT_TRUE(grid->findChildren<CUGVScrollX*>().isEmpty());
     CUGCtrl before;
     before.UseSkinnedScrollBars(true);
     EXPECT_TRUE(before.IsUsingSkinnedScrollBars());
@@ -666,7 +674,153 @@ TEST_F(Fixture, RowTextColourSurvivesSelection)
     EXPECT_GT(red, 10);  // red text ...
     EXPECT_GT(grey, 10); // ... on the grey highlight
 
+    // A grid without columns: nothing is stored anywhere, not even for the
+    // columns that come later, and the rows stay as they were.
     CUGCtrl empty;
-    GridSetRowTextColor(empty, 0, 0x0000FF); // no columns: nothing to change
-    EXPECT_EQ(empty.GetNumberCols(), 0);
+    ASSERT_TRUE(empty.SetNumberRows(3));
+    GridSetRowTextColor(empty, 0, 0x0000FF);
+    EXPECT_EQ(empty.GetNumberRows(), 3);
+    ASSERT_TRUE(empty.SetNumberCols(2));
+    for (int c = 0; c < 2; ++c) {
+        CUGCell own;
+        ASSERT_TRUE(empty.GetCell(c, 0, &own));
+        EXPECT_EQ(own.GetPropertyFlags(), 0u) << c;
+        CUGCell def;
+        ASSERT_TRUE(empty.GetColDefault(c, &def));
+        EXPECT_EQ(def.GetPropertyFlags(), 0u) << c;
+    }
+    CUGCell gridDefault;
+    empty.GetGridDefault(&gridDefault);
+    EXPECT_NE(gridDefault.GetTextColor(), 0x0000FFu);
+}
+
+namespace {
+
+// A grid with both hint options on (set before creation), its own hint text,
+// help for the vertical bar only, and a record of its move notifications.
+class HintGrid : public CUGCtrl {
+public:
+    explicit HintGrid(bool skinned)
+    {
+        UseSkinnedScrollBars(skinned);
+        UseVScrollHints(true);
+        UseHScrollHints(true);
+    }
+    int OnVScrollHint(int row, std::string* text) override
+    {
+        *text = "row " + std::to_string(row);
+        return 1;
+    }
+    unsigned OnGetHelpContext(int section) override { return section == SectionVScroll ? 4711u : 0u; }
+    void OnViewMoved(int bar, int oldPos, int newPos) override { moves.push_back({bar, oldPos, newPos}); }
+    std::vector<std::tuple<int, int, int>> moves;
+};
+
+} // namespace
+
+TEST_F(Fixture, ThumbTrackHintSitsLeftOfTheBarAndGoesOnRelease)
+{
+    for (const bool skinned : {false, true}) {
+        HintGrid g(skinned);
+        ASSERT_TRUE(g.CreateGrid(QRect(0, 0, 417, 237), &parent, 1056));
+        g.SetNumberCols(2);
+        g.SetDefRowHeight(20);
+        g.SetNumberRows(5000);
+        g.SetVScrollMode(VScrollNormal);
+        g.show();
+        QApplication::processEvents();
+        QWidget* bar = g.GetScrollBarCtrl(SB_VERT);
+
+        g.OnVScroll(ScrollThumbTrack, 500);
+        EXPECT_EQ(g.GetTopRow(), 0) << skinned; // the normal mode waits for the release
+        QLabel* hint = g.GetScrollHintWindow();
+        ASSERT_NE(hint, nullptr) << skinned;
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text(), "row 2500");
+        const QRect r = hint->geometry();
+        EXPECT_EQ(r.x() + r.width(), bar->geometry().left() - 1) << skinned;
+        EXPECT_GE(r.width(), 40);
+        EXPECT_TRUE(g.rect().contains(r)) << skinned;
+
+        g.OnVScroll(ScrollThumbPosition, 500);
+        EXPECT_FALSE(hint->isVisible()) << skinned;
+        EXPECT_EQ(g.GetTopRow(), 2500);
+
+        g.SetVScrollMode(VScrollTracking);
+        g.OnVScroll(ScrollThumbTrack, 100);
+        EXPECT_EQ(g.GetTopRow(), 500) << skinned;
+    }
+}
+
+TEST_F(Fixture, MovesOfTheViewAreReported)
+{
+    for (const bool skinned : {false, true}) {
+        HintGrid g(skinned);
+        ASSERT_TRUE(g.CreateGrid(QRect(0, 0, 417, 237), &parent, 1056));
+        g.SetNumberCols(20);
+        g.SetNumberRows(100);
+        QApplication::processEvents();
+        g.moves.clear();
+        g.OnVScroll(ScrollLineDown, 0);
+        g.OnVScroll(ScrollLineDown, 0);
+        g.OnHScroll(ScrollLineDown, 0);
+        g.OnVScroll(ScrollLineUp, 0);
+        EXPECT_EQ(g.moves, (std::vector<std::tuple<int, int, int>>{
+                               {SB_VERT, 0, 1}, {SB_VERT, 1, 2}, {SB_HORZ, 0, 1}, {SB_VERT, 2, 1}}))
+            << skinned;
+        g.OnVScroll(ScrollLineUp, 0);
+        g.moves.clear();
+        g.OnVScroll(ScrollLineUp, 0); // already at the top: nothing moved
+        EXPECT_TRUE(g.moves.empty()) << skinned;
+    }
+}
+
+TEST_F(Fixture, BarsHandTheirHelpContextToTheApplication)
+{
+    std::vector<unsigned> asked;
+    SetApplicationHelp([&asked](unsigned context) { asked.push_back(context); });
+    for (const bool skinned : {false, true}) {
+        HintGrid g(skinned);
+        ASSERT_TRUE(g.CreateGrid(QRect(0, 0, 417, 237), &parent, 1056));
+        asked.clear();
+        for (int bar : {SB_VERT, SB_HORZ}) {
+            QWidget* w = g.GetScrollBarCtrl(bar);
+            QHelpEvent query(QEvent::QueryWhatsThis, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+            query.setAccepted(false);
+            QApplication::sendEvent(w, &query);
+            EXPECT_EQ(query.isAccepted(), bar == SB_VERT) << skinned; // help only where there is a context
+            QHelpEvent help(QEvent::WhatsThis, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(w, &help);
+        }
+        EXPECT_EQ(asked, std::vector<unsigned>{4711u}) << skinned;
+    }
+    SetApplicationHelp({});
+}
+
+TEST_F(Fixture, BarsShowHintToolTipsOnlyWhenMadeWithTheHintOption)
+{
+    for (const bool skinned : {false, true}) {
+        RecordingGrid plain;
+        plain.UseSkinnedScrollBars(skinned);
+        ASSERT_TRUE(plain.CreateGrid(QRect(0, 0, 417, 237), &parent, 1057));
+        plain.UseVScrollHints(true); // too late for the bars already made
+        HintGrid hinted(skinned);
+        ASSERT_TRUE(hinted.CreateGrid(QRect(0, 0, 417, 237), &parent, 1058));
+        hinted.SetNumberRows(100);
+        hinted.SetTopRow(7);
+        parent.show();
+        QApplication::processEvents();
+
+        QToolTip::hideText();
+        QWidget* off = plain.GetScrollBarCtrl(SB_VERT);
+        QHelpEvent none(QEvent::ToolTip, QPoint(5, 5), off->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(off, &none);
+        EXPECT_TRUE(QToolTip::text().isEmpty()) << skinned;
+
+        QWidget* on = hinted.GetScrollBarCtrl(SB_VERT);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), on->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(on, &tip);
+        EXPECT_EQ(QToolTip::text(), "row 7") << skinned;
+        QToolTip::hideText();
+    }
 }

@@ -1,6 +1,7 @@
 #include "WireFixture.h"
 
 #include "protocol/ParserTrans.h"
+#include "support/TradeTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -156,25 +157,11 @@ TEST(TradingText, AnswersWithSummaryAndRows)
 TEST(TradingText, AnswerSplittingEdgeCases)
 {
     wire::ProtocolOwner protocol;
-    struct Case {
-        const char* what;
-        std::string body;
-        std::vector<wire::Fields> rows; // of a function with S = D (405)
-    };
-    const Case cases[] = {
-        {"separators at the end and between fields", "error_no=0\a\a\a\a\a\ax=1\a\a\a\a",
-         {{{"error_no", "0"}, {"x", "1"}}}},
-        {"a lone separator byte at the end", "error_no=0\a\ax=1\a", {{{"error_no", "0"}, {"x", "1"}}}},
-        {"three separator bytes at the end", "error_no=0\a\ax=1\a\a\a", {{{"error_no", "0"}, {"x", "1"}}}},
-        {"single BEL bytes inside a value", "error_no=0\a\ax=1\a2", {{{"error_no", "0"}, {"x", "1\a2"}}}},
-        {"havelast last opens no row", Text({"error_no=0", "havelast=1", "x=2", "havelast=0"}),
-         {{{"error_no", "0"}, {"havelast", "1"}}, {{"x", "2"}, {"havelast", "0"}}}},
-        {"empty key and value", Text({"error_no=0", "="}), {{{"error_no", "0"}, {"", ""}}}},
-        {"HaveLast is not havelast", Text({"error_no=0", "HaveLast=1", "x=1"}),
-         {{{"error_no", "0"}, {"HaveLast", "1"}, {"x", "1"}}}},
-    };
-    for (const Case& c : cases) {
+    // A function with S = D (405, typed 562): the records are the rows.
+    for (const tradetext::Case& c : tradetext::SplittingCases()) {
         auto r = DecodeAnswer(*protocol, 405, c.body);
+        EXPECT_EQ(r.accepted, 1) << c.what;
+        EXPECT_EQ(r.null, !c.accepted) << c.what;
         ASSERT_EQ(r.records.size(), c.rows.size()) << c.what;
         for (size_t i = 0; i < c.rows.size(); ++i) {
             EXPECT_EQ(r.records[i].command, 562) << c.what;

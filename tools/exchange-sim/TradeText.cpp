@@ -2,21 +2,28 @@
 
 namespace exsim {
 
+// The client's own splitting rules, no more lenient: a field ends where the
+// next BEL pair begins; one that begins with a pair, or has none behind it,
+// runs to the end of the body; any field without "=" (an empty one too)
+// makes the body malformed.
 bool ParseTradeText(std::string_view body, TextFields* fields)
 {
     fields->clear();
     size_t pos = 0;
     while (pos < body.size()) {
-        size_t end = body.find("\a\a", pos);
-        if (end == std::string_view::npos)
-            end = body.size();
+        size_t end = body.size();
+        if (body.substr(pos, 2) != "\a\a") {
+            const size_t pair = body.find("\a\a", pos + 1);
+            if (pair != std::string_view::npos)
+                end = pair;
+        }
         const std::string_view field = body.substr(pos, end - pos);
         pos = end + 2;
-        if (field.empty())
-            continue;
         const size_t eq = field.find('=');
-        if (eq == std::string_view::npos)
+        if (eq == std::string_view::npos) {
+            fields->clear();
             return false;
+        }
         fields->emplace_back(std::string(field.substr(0, eq)), std::string(field.substr(eq + 1)));
     }
     return true;
