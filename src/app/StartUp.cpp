@@ -150,7 +150,8 @@ int StartUp::Run()
     Global& global = *controller.global;
     // Read once, before any thread of the controller exists; the log opens
     // only when the file asks for it.
-    const std::string programDir = *platform::ProgramDirectory();
+    const std::string programDir = *platform::ProgramDirectory() + "/";
+    global.SetProgramDirectory(programDir);
     global.LoadSettings(programDir + "base2.dat");
     if (global.Settings().logSet.moduleMask != 0)
         LogWriter::Instance().OpenInProgramDirectory(programDir, global.Settings().logSet, std::time(nullptr));

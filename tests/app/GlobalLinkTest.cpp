@@ -187,14 +187,34 @@ TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
     EXPECT_NE(text.find("：十分钟后停机维护"), std::string::npos) << text;
 }
 
-TEST_F(LiveLinks, LostLinkIsReportedOnce)
+// A peer close, and a frame whose trailer is spoiled (the stream can no
+// longer be trusted), each report the link lost exactly once.
+class LostLink : public LiveLinks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostLink, IsReportedOnce)
 {
-    Connect(ServerLink::Quote, false);
+    const bool spoiled = GetParam();
+    Connect(ServerLink::Quote, spoiled); // a spoiled answer needs a served connection
     Connect(ServerLink::Trade, false);
     MainFrameScope frame;
     Receiver& status = AddReceiver({IPC_NET_CON_STATUS});
     ASSERT_TRUE(g->StartBackgroundThread());
-    sim.CloseConnections(Service::Quote);
+    if (spoiled) {
+        // The hello's answer first, then the time request's answer spoiled.
+        ASSERT_TRUE(sim.WaitFor([](const exsim::ReceivedPacket& p) { return p.command == 1; },
+                                std::chrono::seconds(3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim.CorruptTrailers(Service::Quote, 1);
+        INTER_PACK_NET_SEND time;
+        time.pack = std::make_unique<NET_PACK>();
+        time.pack->objectId = 2;
+        time.pack->command = 5;
+        const unsigned char head[13] = {1, 7, 0, 0, 0};
+        time.pack->SetData(head, sizeof head);
+        g->Post(&time);
+    } else {
+        sim.CloseConnections(Service::Quote);
+    }
     ASSERT_TRUE(status.WaitForQueued(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a second report would come by now
     const auto got = status.TakeAll();
@@ -213,6 +233,8 @@ TEST_F(LiveLinks, LostLinkIsReportedOnce)
             EXPECT_EQ(static_cast<const IPCS_CON_DIS&>(*p).link, 1);
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseAndSpoiledFrame, LostLink, ::testing::Bool());
 
 TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
 {

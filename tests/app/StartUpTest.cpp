@@ -151,7 +151,15 @@ protected:
 // login pack and the account record; the end releases both connections.
 TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
 {
-    StartUp startUp({MakeProgramDir().string()});
+    const fs::path dir = MakeProgramDir();
+    {
+        // A settings file that ends after the module mask keeps the mask as
+        // read (start and exit lines, list traces), so the log opens.
+        std::ofstream base2(dir / "base2.dat", std::ios::binary);
+        const unsigned char bytes[] = {1, 0, 'T', 0, 0, 3, 0, 0, 0};
+        base2.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    StartUp startUp({dir.string()});
     DriveLogin(startUp, "10000002");
     bool handedOver = false;
     startUp.SetLoggedInHook([&](ILogin& login) {
@@ -215,6 +223,17 @@ TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("10000002"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("主窗口尚未包含")));
     EXPECT_TRUE(ConnectionsClosed());
+
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(dir / "base2"))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    std::ifstream in(logs[0]);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    for (const char* line : {"Transaction global background thread exit.", "Quota connect deleted.",
+                             "Trans connect deleted.", "In Function: ~Global()", "Exit Function: ~Global().",
+                             "Inter pack add to list"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 // A refused single sign-on shows its error and the login dialog again;
