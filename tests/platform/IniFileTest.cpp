@@ -46,9 +46,9 @@ TEST(IniFile, MissingFileIsEmptyAndProgramDirectoryOverride)
 
 TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "velmora-ini-strict-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::ScratchDir scratch("ini-strict");
+    ASSERT_TRUE(scratch.Ok());
+    const auto& dir = scratch.Path();
     SetProgramDirectoryOverride(dir.string());
     const struct {
         const char* text;
@@ -83,5 +83,4 @@ TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
     EXPECT_NE(error.find("is larger than 65536 bytes"), std::string::npos) << error;
 
     SetProgramDirectoryOverride("");
-    std::filesystem::remove_all(dir);
 }
