@@ -4,31 +4,42 @@
 
 void IPCS_RECV_LIST::SetCount(int n)
 {
-    items_.clear();
-    if (n > 0)
-        items_.resize(static_cast<size_t>(n));
+    // A fresh vector: the old items may be shared with other copies.
+    items_ = std::make_shared<Items>(n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-INTER_PACK* IPCS_RECV_LIST::GetItem(int i) const
+const INTER_PACK* IPCS_RECV_LIST::GetItem(int i) const
 {
     if (i < 0 || i >= Count())
         return nullptr;
-    return items_[static_cast<size_t>(i)].get();
+    return (*items_)[static_cast<size_t>(i)].get();
+}
+
+void IPCS_RECV_LIST::Unshare()
+{
+    if (!items_ || items_.use_count() == 1)
+        return;
+    auto own = std::make_shared<Items>(items_->size());
+    for (size_t i = 0; i < own->size(); ++i)
+        if ((*items_)[i])
+            (*own)[i].reset((*items_)[i]->Clone());
+    items_ = std::move(own);
 }
 
 bool IPCS_RECV_LIST::SetItem(int i, std::unique_ptr<INTER_PACK> item)
 {
     if (i < 0 || i >= Count())
         return false;
-    items_[static_cast<size_t>(i)] = std::move(item);
+    Unshare();
+    (*items_)[static_cast<size_t>(i)] = std::move(item);
     return true;
 }
 
 bool IPCS_RECV_LIST::ContainsCommand(const int* commands, int n) const
 {
-    if (commands == nullptr || n <= 0)
+    if (commands == nullptr || n <= 0 || !items_)
         return false;
-    for (const auto& item : items_) {
+    for (const auto& item : *items_) {
         if (!item || item->Category() != IPC_CATEGORY_NET)
             continue;
         const auto* net = dynamic_cast<const INTER_PACK_NET*>(item.get());
@@ -46,9 +57,5 @@ void IPCS_RECV_LIST::CopyFrom(const INTER_PACK& source)
     const auto* s = CopySource(this, source);
     if (!s)
         return;
-    std::vector<std::unique_ptr<INTER_PACK>> copy(s->items_.size());
-    for (size_t i = 0; i < copy.size(); ++i)
-        if (s->items_[i])
-            copy[i].reset(s->items_[i]->Clone());
-    items_ = std::move(copy);
+    items_ = s->items_;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The decoded records of one received packet, broadcast by the controller's
 // receive path: each item is an INTER_PACK_NET owning one NET_PACK_PARSE.
+//
+// A broadcast clones the list once per receiver, so copies share the items:
+// they are read-only once shared, and changing a shared list (SetCount,
+// SetItem) first gives it items of its own.
 #include "common/InterPack.h"
 
 #include <memory>
@@ -10,15 +14,15 @@ class IPCS_RECV_LIST : public INTER_PACK_TRANSMIT {
 public:
     IPCS_RECV_LIST() : INTER_PACK_TRANSMIT(IPC_RECV_LIST) {}
     INTER_PACK* Clone() const override { return ClonePack(*this); }
-    // Deep: every item is cloned.
+    // Shares the source's items (which nobody changes while shared).
     void CopyFrom(const INTER_PACK& source) override;
     int NeedsUIThread() const override { return 0; }
 
     // Deletes every item; for n > 0 the list then holds n empty slots.
     void SetCount(int n);
-    int Count() const { return static_cast<int>(items_.size()); }
-    // Null outside 0 .. count - 1 (and for an empty slot).
-    INTER_PACK* GetItem(int i) const;
+    int Count() const { return items_ ? static_cast<int>(items_->size()) : 0; }
+    // Null outside 0 .. count - 1 (and for an empty slot). Read-only.
+    const INTER_PACK* GetItem(int i) const;
     // Fills slot i (taking ownership); false, deleting the item, when i is
     // outside the list.
     bool SetItem(int i, std::unique_ptr<INTER_PACK> item);
@@ -27,5 +31,9 @@ public:
     bool ContainsCommand(const int* commands, int n) const;
 
 private:
-    std::vector<std::unique_ptr<INTER_PACK>> items_;
+    using Items = std::vector<std::unique_ptr<INTER_PACK>>;
+    // Gives this list items of its own before a change.
+    void Unshare();
+
+    std::shared_ptr<Items> items_;
 };

@@ -39,6 +39,10 @@ public:
     virtual int CloseTradeConnection() = 0;
     virtual void SetQuoteCallback(NetCallback callback) = 0;
     virtual void SetTradeCallback(NetCallback callback) = 0;
+    // The socket threads' user data, through which a callback reaches the
+    // owner of the connection (INetThread::GetUserData).
+    virtual void SetQuoteUserData(intptr_t value) = 0;
+    virtual void SetTradeUserData(intptr_t value) = 0;
     virtual void PauseQuoteThread() = 0;
     virtual void ResumeQuoteThread() = 0;
     virtual void PauseTradeThread() = 0;

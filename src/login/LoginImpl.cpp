@@ -77,6 +77,16 @@ void LoginImpl::SetTradeCallback(NetCallback callback)
     if (m_tradeThread)
         m_tradeThread->SetCallback(callback);
 }
+void LoginImpl::SetQuoteUserData(intptr_t value)
+{
+    if (m_quoteThread)
+        m_quoteThread->SetUserData(value);
+}
+void LoginImpl::SetTradeUserData(intptr_t value)
+{
+    if (m_tradeThread)
+        m_tradeThread->SetUserData(value);
+}
 void LoginImpl::PauseQuoteThread()
 {
     if (m_quoteThread)

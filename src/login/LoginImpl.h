@@ -40,6 +40,8 @@ public:
     int CloseTradeConnection() override;
     void SetQuoteCallback(NetCallback callback) override;
     void SetTradeCallback(NetCallback callback) override;
+    void SetQuoteUserData(intptr_t value) override;
+    void SetTradeUserData(intptr_t value) override;
     void PauseQuoteThread() override;
     void ResumeQuoteThread() override;
     void PauseTradeThread() override;

@@ -17,7 +17,8 @@ public:
     virtual ~IProtocol() = default;
 
     // 1 when a parser of the chain accepted the pack (records may still be
-    // null, count 0), 0 when none did (outputs untouched).
+    // null, count 0), 0 when none did (outputs untouched). A pack of object
+    // id 6 or 18 goes to the trading text codec alone.
     virtual int Decode(const NET_PACK* pack, NET_PACK_PARSE** records, int* count) = 0;
     // The same through the trading text codec alone.
     virtual int DecodeTrans(const NET_PACK* pack, NET_PACK_PARSE** records, int* count) = 0;

@@ -5,6 +5,12 @@
 #include "protocol/QuoteListParsers.h"
 #include "protocol/SessionParsers.h"
 
+namespace {
+// The object ids of trading text answers.
+constexpr int kObjectTransfer = 6;
+constexpr int kObjectTrade = 18;
+} // namespace
+
 IProtocol* CreateProtocol() { return new IProtocolImple(); }
 
 IProtocolImple::IProtocolImple() { RegisterParsers(); }
@@ -59,6 +65,10 @@ int IProtocolImple::Run(const ParserBase& parser, const NET_PACK* pack, NET_PACK
 
 int IProtocolImple::Decode(const NET_PACK* pack, NET_PACK_PARSE** records, int* count)
 {
+    // Trading and transfer answers carry function numbers that can equal a
+    // binary command (301 is 0x12D): only the trading codec may read them.
+    if (pack != nullptr && (pack->objectId == kObjectTransfer || pack->objectId == kObjectTrade))
+        return DecodeTrans(pack, records, count);
     for (const auto& parser : chain_)
         if (parser->CanDecode(pack))
             return Run(*parser, pack, records, count);

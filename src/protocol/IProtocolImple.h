@@ -1,7 +1,7 @@
 #pragma once
 // The one IProtocol: an ordered chain of stateless parsers, asked in order.
-// The session and quote parsers look at the command only; the trading text
-// codec, last, takes object id 6 or 18.
+// The session and quote parsers look at the command only and never see
+// object ids 6 and 18: those are the trading text codec's alone.
 #include "protocol/IProtocol.h"
 #include "protocol/ParserBase.h"
 

@@ -351,7 +351,7 @@ std::vector<Row> AllMessages()
             [](const auto& m) {
                 std::string all = std::to_string(m.Count());
                 for (int i = 0; i < m.Count(); ++i)
-                    all += "#" + Pack(dynamic_cast<INTER_PACK_NET*>(m.GetItem(i))->pack.get());
+                    all += "#" + Pack(dynamic_cast<const INTER_PACK_NET*>(m.GetItem(i))->pack.get());
                 return Fields{all};
             }),
         Make<IPCS_VIEW_INIT_DATA>(

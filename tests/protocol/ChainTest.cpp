@@ -76,18 +76,35 @@ TEST(ParserChain, DecodeEntryPoints)
     EXPECT_EQ(r.accepted, 1);
     EXPECT_TRUE(r.null);
 
-    // Command 7 on object id 18: a notice through Decode, trading text through DecodeTrans.
+    // Object ids 6 and 18 belong to the trading codec, through either entry:
+    // command 7 there is function 7 (no record), not a notice, and functions
+    // 301 and 305 are trading answers, not the 0x12D and 0x131 quote lists.
     auto notice = wire::Pack(7, std::string("abc\0def", 7), 18, 18, 1);
+    for (int objectId : {6, 18}) {
+        notice->objectId = objectId;
+        r = wire::Decode(*protocol, *notice);
+        EXPECT_EQ(r.accepted, 1) << objectId;
+        EXPECT_TRUE(r.null) << objectId;
+    }
+    notice->objectId = 5;
     r = wire::Decode(*protocol, *notice);
     ASSERT_EQ(r.records.size(), 1u);
     EXPECT_EQ(r.records[0].command, 7);
-    EXPECT_EQ(r.records[0].objectId, 18);
+    EXPECT_EQ(r.records[0].objectId, 5);
     EXPECT_EQ(r.records[0].serviceKind, 18);
     EXPECT_EQ(r.records[0].flag, 1);
     EXPECT_EQ(r.records[0].fields, (wire::Fields{{"description", "abc"}}));
-    r = wire::DecodeTrans(*protocol, *notice);
-    EXPECT_EQ(r.accepted, 1); // the codec takes it; function 7 does not map
-    EXPECT_TRUE(r.null);
+    for (int function : {301, 305}) {
+        const std::string answer = std::string("error_no=0\a\ahavelast=1\a\a");
+        auto trade = wire::Pack(function, answer, 18, 18, 1);
+        r = wire::Decode(*protocol, *trade);
+        ASSERT_EQ(r.accepted, 1) << function;
+        ASSERT_FALSE(r.records.empty()) << function;
+        EXPECT_GE(r.records[0].command, 513) << function; // a trading command, not 0x12D or 0x131
+        const auto t = wire::DecodeTrans(*protocol, *trade);
+        ASSERT_EQ(t.records.size(), r.records.size());
+        EXPECT_EQ(t.records[0].command, r.records[0].command);
+    }
     EXPECT_EQ(wire::DecodeTrans(*protocol, *wire::Pack(7, "", 5)).accepted, 0);
 
     // Session packets on the trade connection travel with object id 5 and

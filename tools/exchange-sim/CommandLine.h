@@ -15,7 +15,7 @@ struct ProgramOptions {
     bool quiet = false;
     bool help = false;
     bool demoAccounts = true; // no account given: the demo accounts
-    std::string settingsFile; // client.ini to take frame_key from; empty: beside this program
+    std::string settingsFile; // client.ini to take frame_key and time_zone from; empty: beside this program
     int answerDelayMs = 0;
     int splitWrites = 0;
     int fragmentSize = 0;

@@ -197,6 +197,7 @@ struct ExchangeSim::Impl {
     std::vector<std::pair<Service, Packet>> unsolicited;
     AnswerFilter filters[2];
     std::deque<ReceivedPacket> received;
+    std::vector<HeartbeatStamp> heartbeats;
     int connectionCount[2] = {0, 0};
 
     std::vector<std::unique_ptr<Conn>> conns; // server thread only
@@ -464,8 +465,18 @@ void ExchangeSim::Impl::OnPacket(Conn& c, const ReceivedPacket& r)
         Hello(c, r);
         return;
     }
-    if (!text && r.command == kHeartbeat)
+    if (!text && r.command == kHeartbeat) {
+        const int64_t ms = options.heartbeatClock
+                               ? options.heartbeatClock()
+                               : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     SteadyClock::now().time_since_epoch()).count();
+        {
+            std::lock_guard lock(mutex);
+            heartbeats.push_back({c.service, c.id, ms});
+        }
+        received_cv.notify_all();
         return;
+    }
     if (!c.helloDone) {
         Log(c, "   before an accepted hello: not answered");
         return;
@@ -754,6 +765,37 @@ void ExchangeSim::SendNotice(Service s, uint16_t command, const std::string& bod
     p.command = command;
     p.body = body;
     SendUnsolicited(s, p);
+}
+
+void ExchangeSim::SendBurst(Service s, const std::vector<Packet>& packets)
+{
+    if (!impl_)
+        return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        for (const Packet& p : packets)
+            impl_->unsolicited.emplace_back(s, p);
+    }
+    impl_->Wake();
+}
+
+std::vector<HeartbeatStamp> ExchangeSim::Heartbeats() const
+{
+    if (!impl_)
+        return {};
+    std::lock_guard lock(impl_->mutex);
+    return impl_->heartbeats;
+}
+
+bool ExchangeSim::WaitForHeartbeats(Service s, size_t n, std::chrono::milliseconds timeout) const
+{
+    if (!impl_)
+        return false;
+    std::unique_lock lock(impl_->mutex);
+    return impl_->received_cv.wait_for(lock, timeout, [&] {
+        return static_cast<size_t>(std::count_if(impl_->heartbeats.begin(), impl_->heartbeats.end(),
+                                                 [&](const HeartbeatStamp& h) { return h.service == s; })) >= n;
+    });
 }
 
 std::vector<ReceivedPacket> ExchangeSim::Received() const

@@ -35,6 +35,9 @@ struct SimOptions {
     bool alwaysOpen = false;
     // Received() keeps the latest this many packets; 0 keeps every one.
     size_t maxReceived = 10'000;
+    // Milliseconds with which heartbeats are stamped; default: the steady
+    // clock. Tests that step the client's clock give the same one here.
+    std::function<int64_t()> heartbeatClock;
     // A connection whose unsent answers would pass this many bytes is a peer
     // that does not read: it is closed and its queue freed.
     size_t maxQueuedBytes = 64u * 1024 * 1024;
@@ -61,6 +64,13 @@ struct ReceivedPacket {
 // changed copy truncates its body, changes its object id or replaces it.
 // Runs on the server thread with no lock of the exchange held.
 using AnswerFilter = std::function<std::vector<Packet>(const ReceivedPacket& request, const Packet& answer)>;
+
+// A heartbeat that arrived, stamped by SimOptions::heartbeatClock.
+struct HeartbeatStamp {
+    Service service = Service::Quote;
+    int connection = 0;
+    int64_t ms = 0;
+};
 
 enum class HelloMode {
     Accept,      // result 1, bourse 18
@@ -104,6 +114,12 @@ public:
     void SendUnsolicited(Service s, const Packet& packet);  // to every connection of the service
     // A session notice (0x06, 0x07, 0x21, 0x22, 0x24, 0x25) with object id 5.
     void SendNotice(Service s, uint16_t command, const std::string& body = {});
+    // The packets back to back, written in as few writes as the socket takes.
+    void SendBurst(Service s, const std::vector<Packet>& packets);
+    // Every heartbeat received so far, in arrival order.
+    std::vector<HeartbeatStamp> Heartbeats() const;
+    // Waits until at least n heartbeats of the service have arrived.
+    bool WaitForHeartbeats(Service s, size_t n, std::chrono::milliseconds timeout) const;
 
     // The latest SimOptions::maxReceived packets.
     std::vector<ReceivedPacket> Received() const;

@@ -6,6 +6,7 @@
 #include "net/FrameKey.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TimeZoneSetting.h"
 
 #include <chrono>
 #include <csignal>
@@ -47,19 +48,23 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The frame key of the client's setting: the same file and option, the same default.
-    std::optional<FrameKey> key;
+    // The frame key and the time zone of the client's settings: the same
+    // file and option, the same defaults. The zone is set before any thread.
+    std::optional<platform::IniFile> ini;
     if (options.settingsFile.empty()) {
-        key = LoadFrameKey(&error);
-    } else if (auto ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error)) {
-        key = ReadFrameKey(*ini, &error);
-    } else {
+        ini = platform::LoadClientSettings(&error);
+    } else if (!(ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error))) {
         error = options.settingsFile + ": " + error;
     }
-    if (!key) {
+    std::optional<FrameKey> key;
+    std::optional<std::string> zone;
+    if (ini && (key = ReadFrameKey(*ini, &error)))
+        zone = platform::ReadTimeZone(*ini, &error);
+    if (!zone) {
         std::cerr << "exchange-sim: " << error << "\n";
         return 2;
     }
+    platform::ApplyTimeZone(*zone);
     options.sim.frameKey = *key;
     if (!options.quiet)
         options.sim.log = LogLine;
