@@ -4,6 +4,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// The 8-byte code field at `at` holds `code` (cut to 8): without building strings,
+// as the list is searched for every poll.
+bool CodeFieldIs(std::string_view body, size_t at, std::string_view code)
+{
+    if (body.size() < at + kQuoteCodeChars)
+        return false;
+    code = code.substr(0, kQuoteCodeChars);
+    const std::string_view field = body.substr(at, kQuoteCodeChars);
+    if (field.substr(0, code.size()) != code)
+        return false;
+    return field.find_first_not_of('\0', code.size()) == std::string_view::npos;
+}
+
+} // namespace
+
 void NetRequest::CountSend()
 {
     if (flags & kCounted) {
@@ -49,17 +66,25 @@ std::string_view NetRequest::Body() const { return pack ? PackBody(*pack) : std:
 
 bool NetRequest::MatchesMarket(int command, std::string_view market) const
 {
-    return pack && Command() == command && BodyMarket(Body()) == market.substr(0, kQuoteCodeChars);
+    return pack && Command() == command && CodeFieldIs(Body(), 5, market);
 }
 
 bool NetRequest::MatchesCommodity(int command, std::string_view market, std::string_view commodity) const
 {
-    return MatchesMarket(command, market) && BodyCommodity(Body()) == commodity.substr(0, kQuoteCodeChars);
+    return MatchesMarket(command, market) && CodeFieldIs(Body(), 13, commodity);
 }
 
 bool NetRequest::ListsCommodity(std::string_view commodity) const
 {
-    const auto codes = BodyCodes(Command(), Body());
-    const std::string_view key = commodity.substr(0, kQuoteCodeChars);
-    return std::find(codes.begin(), codes.end(), key) != codes.end();
+    const int command = Command();
+    const size_t countAt = command == QC_SESSIONS ? 17 : (command == QC_BASE_PRICES || command == QC_QUOTES) ? 13 : 0;
+    const std::string_view body = Body();
+    if (countAt == 0 || body.size() < countAt + 2)
+        return false;
+    const size_t n = static_cast<unsigned char>(body[countAt]) |
+                     static_cast<size_t>(static_cast<unsigned char>(body[countAt + 1])) << 8;
+    for (size_t k = 0; k < n; ++k)
+        if (CodeFieldIs(body, countAt + 2 + kQuoteCodeChars * k, commodity))
+            return true;
+    return false;
 }

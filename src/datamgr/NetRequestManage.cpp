@@ -24,11 +24,40 @@ bool NetRequestManage::ResendsAfterTimeout(int command)
     }
 }
 
+std::string NetRequestManage::CommodityIndexKey(int command, std::string_view market, std::string_view commodity)
+{
+    std::string key = std::to_string(command);
+    key += '\0';
+    key += market.substr(0, kQuoteCodeChars);
+    key += '\0';
+    key += commodity.substr(0, kQuoteCodeChars);
+    return key;
+}
+
+NetRequest* NetRequestManage::FindCommodityRequest(int command, std::string_view market, std::string_view commodity) const
+{
+    const auto it = byCommodity_.find(CommodityIndexKey(command, market, commodity));
+    return it == byCommodity_.end() ? nullptr : it->second;
+}
+
+NetRequestManage::RequestList::iterator NetRequestManage::Erase(RequestList::iterator it)
+{
+    const int command = (*it)->Command();
+    if (command == QC_TICKS_FROM || command == QC_DEALS_FROM) {
+        const auto found = byCommodity_.find(CommodityIndexKey(command, BodyMarket((*it)->Body()), BodyCommodity((*it)->Body())));
+        if (found != byCommodity_.end() && found->second == it->get())
+            byCommodity_.erase(found);
+    }
+    return requests_.erase(it);
+}
+
 int NetRequestManage::SendNew(int flags, int command, const std::string& body, RequestId id)
 {
     auto request = std::make_unique<NetRequest>(flags);
     if (!request->Send(sender_, clock_.Tick(), command, tag_, id, body))
         return 0;
+    if (command == QC_TICKS_FROM || command == QC_DEALS_FROM)
+        byCommodity_[CommodityIndexKey(command, BodyMarket(request->Body()), BodyCommodity(request->Body()))] = request.get();
     requests_.push_front(std::move(request));
     return 1;
 }
@@ -150,13 +179,11 @@ int NetRequestManage::RequestFrom(int command, std::string_view market, std::str
 {
     if (!Usable() || market.empty() || commodity.empty())
         return 0;
-    for (auto& r : requests_) {
-        if (r->MatchesCommodity(command, market, commodity)) {
-            r->flags = NetRequest::kResend;
-            if (todayIds)
-                todayIds->push_back(r->requestId);
-            return 1;
-        }
+    if (NetRequest* r = FindCommodityRequest(command, market, commodity)) {
+        r->flags = NetRequest::kResend;
+        if (todayIds)
+            todayIds->push_back(r->requestId);
+        return 1;
     }
     const RequestId id = ids_.Next();
     if (!SendNew(NetRequest::kResend, command, HistoryBody(id, market, commodity, from, tag_), id))
@@ -184,12 +211,10 @@ int NetRequestManage::RequestTicksPeriodic(std::string_view market, std::string_
 {
     if (!Usable() || market.empty() || commodity.empty())
         return 0;
-    for (auto& r : requests_) {
-        if (r->MatchesTicks(market, commodity)) {
-            r->flags = NetRequest::kResend | NetRequest::kPeriodic;
-            r->periodicSends = 0;
-            return 1;
-        }
+    if (NetRequest* r = FindCommodityRequest(QC_TICKS_FROM, market, commodity)) {
+        r->flags = NetRequest::kResend | NetRequest::kPeriodic;
+        r->periodicSends = 0;
+        return 1;
     }
     const RequestId id = ids_.Next();
     return SendNew(NetRequest::kResend | NetRequest::kPeriodic, QC_TICKS_FROM,
@@ -223,7 +248,7 @@ bool NetRequestManage::Remove(RequestId id)
     const auto it = std::find_if(requests_.begin(), requests_.end(), [id](const auto& r) { return r->requestId == id; });
     if (it == requests_.end())
         return false;
-    requests_.erase(it);
+    Erase(it);
     return true;
 }
 
@@ -233,7 +258,7 @@ void NetRequestManage::RemovePeriodic(RequestId id)
         return r->requestId == id && r->flags == NetRequest::kPeriodic;
     });
     if (it != requests_.end())
-        requests_.erase(it);
+        Erase(it);
 }
 
 const NetRequest* NetRequestManage::FindTimeSync() const
@@ -254,16 +279,19 @@ void NetRequestManage::RemoveTimeSync()
 {
     const auto it = std::find_if(requests_.begin(), requests_.end(), [](const auto& r) { return r->Command() == QC_TIME_SYNC; });
     if (it != requests_.end())
-        requests_.erase(it);
+        Erase(it);
 }
 
 void NetRequestManage::RemoveMarket(std::string_view market)
 {
     const std::string key(market.substr(0, kQuoteCodeChars));
-    requests_.remove_if([&key](const auto& r) {
-        const int c = r->Command();
-        return c != QC_TIME_SYNC && c != QC_MARKETS && BodyMarket(r->Body()) == key;
-    });
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        const int c = (*it)->Command();
+        if (c != QC_TIME_SYNC && c != QC_MARKETS && BodyMarket((*it)->Body()) == key)
+            it = Erase(it);
+        else
+            ++it;
+    }
 }
 
 void NetRequestManage::Sweep()
@@ -277,7 +305,7 @@ void NetRequestManage::Sweep()
                            (r.flags == NetRequest::kCounted && r.countedSends >= r.countedCap) ||
                            (r.flags == NetRequest::kPeriodic && r.periodicSends >= r.periodicCap);
         if (spent) {
-            it = requests_.erase(it);
+            it = Erase(it);
             continue;
         }
         const uint32_t since = now - r.lastSendTick;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Request ids: one counter for every request of the process, so an answer
@@ -119,14 +120,25 @@ public:
     // Once a second: drops spent requests, resends periodic ones after P and
     // unanswered ones after T.
     void Sweep();
-    void Clear() { requests_.clear(); }
+    void Clear()
+    {
+        byCommodity_.clear();
+        requests_.clear();
+    }
 
     // The commands whose requests are resent after the response time-out.
     static bool ResendsAfterTimeout(int command);
 
-    const std::list<std::unique_ptr<NetRequest>>& Requests() const { return requests_; }
+    using RequestList = std::list<std::unique_ptr<NetRequest>>;
+    const RequestList& Requests() const { return requests_; }
 
 private:
+    // The ticks and deals requests, one per commodity, are found through an
+    // index: a board polls them for thousands of commodities.
+    static std::string CommodityIndexKey(int command, std::string_view market, std::string_view commodity);
+    NetRequest* FindCommodityRequest(int command, std::string_view market, std::string_view commodity) const;
+    RequestList::iterator Erase(RequestList::iterator it);
+
     static uint32_t Clamp(int ms) { return ms < static_cast<int>(kMinPeriodMs) ? kMinPeriodMs : static_cast<uint32_t>(ms); }
     bool Usable() const { return enabled_ && sender_ != nullptr; }
     // Sends a new request and puts it at the front; a refused one is dropped.
@@ -140,7 +152,8 @@ private:
     const DataClock& clock_;
     RequestIdCounter& ids_;
     NetRequest::Sender sender_;
-    std::list<std::unique_ptr<NetRequest>> requests_;
+    RequestList requests_;
+    std::unordered_map<std::string, NetRequest*> byCommodity_;
     bool enabled_ = false;
     uint8_t tag_ = kQuoteTag;
     uint32_t timeoutMs_ = 5000;

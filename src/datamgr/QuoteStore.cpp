@@ -320,6 +320,7 @@ void QuoteStore::OnMarkList(const Records& records)
             markets_.erase(known);
         }
         markets_.emplace(key, std::move(mark));
+        awaitingCommodities_.insert(key);
         requests_.RequestCommodities(code);
     }
 }
@@ -335,6 +336,7 @@ void QuoteStore::OnCommodityList(const Records& records)
     const auto it = markets_.find(CodeKey(TextOf(records[0], "mark_code")));
     if (it == markets_.end() || records.size() < 2)
         return;
+    awaitingCommodities_.erase(it->first);
     IPCS_QUOTA_MARK& mark = *it->second;
 
     std::vector<MarkCommodity> entries;
@@ -551,15 +553,22 @@ void QuoteStore::Tick()
             ++it;
             continue;
         }
+        const bool posted = awaitingCommodities_.count(it->first) == 0;
         if (now >= DateTimeToTime(mark.next_date, mark.next_time)) {
             // Posted as expired, dropped, and asked for again: it comes back
             // with its new dates from the market list answer.
             mark.state = MARKET_EXPIRED;
-            Post(mark);
+            if (posted)
+                Post(mark);
             const std::string code = mark.MarkCode();
             DropMark(code);
+            awaitingCommodities_.erase(it->first);
             it = markets_.erase(it);
             requests_.RequestMarkList();
+            continue;
+        }
+        if (!posted) {
+            ++it;
             continue;
         }
         if (IsOpenNow(mark, now)) {
@@ -714,6 +723,7 @@ int QuoteStore::CopyDeals(std::string_view market, std::string_view commodity, s
 void QuoteStore::Clear()
 {
     markets_.clear();
+    awaitingCommodities_.clear();
     basePrices_.clear();
     quotes_.clear();
     sessions_.clear();

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,9 @@ private:
     std::string programDir_;
     NetRequestManage requests_;
     std::map<CodeKey, std::unique_ptr<IPCS_QUOTA_MARK>> markets_;
+    // Listed markets whose commodities have not come yet: not posted, and
+    // the market clock leaves them alone until they have.
+    std::set<CodeKey> awaitingCommodities_;
     std::map<CommodityKey, BasePrices> basePrices_;
     std::map<CommodityKey, RealtimeQuote> quotes_;
     std::map<CommodityKey, std::vector<TradeSession>> sessions_;

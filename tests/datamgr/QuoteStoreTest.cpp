@@ -297,6 +297,20 @@ TEST_F(QuoteStoreTest, MarketStatesFollowTheServerClock)
     EXPECT_EQ(store.IsOutsideTradingWindow("KBQ"), 0); // not held
 }
 
+TEST_F(QuoteStoreTest, TheClockPostsNoMarketBeforeItsCommodities)
+{
+    store.SetOnline(1);
+    AnswerTimeSync(20250102, 80000);
+    AnswerMarkets({kToday});
+    RunSeconds(5); // closed at 08:00, but nobody has seen it yet
+    EXPECT_TRUE(PostedMarks().empty());
+    AnswerCommodities("KBQ", {{"A", "a"}});
+    ASSERT_EQ(PostedMarks().size(), 1u);
+    EXPECT_EQ(PostedMarks()[0]->state, MARKET_CLOSED);
+    RunSeconds(5);
+    EXPECT_EQ(PostedMarks().size(), 1u);
+}
+
 TEST_F(QuoteStoreTest, AnExpiredMarketDropsOnlyItsOwnRequests)
 {
     StartOnline({kToday, kOther}, 85959);
