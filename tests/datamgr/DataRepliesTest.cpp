@@ -196,7 +196,8 @@ TEST_F(RepliesTest, SessionsOfStoredDaysAndTodaysCachedOnes)
     auto forwards = Request(QRT_SESSIONS, QTT_FROM_START, 5);
     forwards->startDate = 20250612;
     dates.clear();
-    for (const auto& s : Build(*forwards)->sessions)
+    const auto forwardsReply = Build(*forwards);
+    for (const auto& s : forwardsReply->sessions)
         dates.push_back(s.trade_date);
     EXPECT_EQ(dates, (std::vector<int>{20250612, 20250613, kToday}));
 }
