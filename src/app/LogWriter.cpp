@@ -3,6 +3,7 @@
 #include "app/LogMessages.h"
 #include "common/InterPack.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,11 +54,16 @@ LogWriter& LogWriter::Instance()
 
 LogWriter::~LogWriter() { Close(); }
 
+void LogWriter::TakeMasks(const IPCS_LOG_SET& masks)
+{
+    moduleMask_.store(static_cast<uint32_t>(masks.moduleMask), std::memory_order_relaxed);
+    levelMask_.store(static_cast<uint32_t>(masks.levelMask), std::memory_order_relaxed);
+}
+
 bool LogWriter::Open(const std::string& path, const IPCS_LOG_SET& masks)
 {
     std::lock_guard lock(mutex_);
-    moduleMask_.store(static_cast<uint32_t>(masks.moduleMask), std::memory_order_relaxed);
-    levelMask_.store(static_cast<uint32_t>(masks.levelMask), std::memory_order_relaxed);
+    TakeMasks(masks);
     file_.reset();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
@@ -73,6 +79,21 @@ bool LogWriter::Open(const std::string& path, const IPCS_LOG_SET& masks)
         return false;
     }
     return true;
+}
+
+bool LogWriter::OpenInProgramDirectory(const std::string& programDirectory, const IPCS_LOG_SET& masks, time_t when)
+{
+    std::string dir = programDirectory;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    dir += "base2";
+    if (::mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        std::lock_guard lock(mutex_);
+        TakeMasks(masks);
+        file_.reset();
+        return false;
+    }
+    return Open(dir + "/" + LogFileName(when), masks);
 }
 
 void LogWriter::Close()

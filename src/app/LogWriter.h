@@ -31,6 +31,9 @@ public:
     // Takes the two masks and opens a new file at path (an existing one is
     // emptied); true when the file is open.
     bool Open(const std::string& path, const IPCS_LOG_SET& masks);
+    // Start-up's form: makes base2/ in the program directory (owner only)
+    // when missing and opens the file named after the given local time there.
+    bool OpenInProgramDirectory(const std::string& programDirectory, const IPCS_LOG_SET& masks, time_t when);
     void Close();
     bool IsOpen() const;
 
@@ -53,6 +56,7 @@ private:
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
+    void TakeMasks(const IPCS_LOG_SET& masks);
     // Writes the block and flushes, when a file is open.
     void Emit(const std::string& block);
 

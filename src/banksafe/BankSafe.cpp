@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,6 +17,8 @@
 namespace {
 
 using namespace banksafe;
+
+constexpr size_t kMaxConfigFileSize = 64 * 1024;
 
 struct State {
     std::mutex mutex;
@@ -50,7 +52,7 @@ std::string Trim(const std::string& text)
 }
 
 // "key = value" lines; '#' and ';' start comments, "[section]" lines are ignored.
-std::map<std::string, std::string> ReadConfig(std::ifstream& in)
+std::map<std::string, std::string> ReadConfig(std::istream& in)
 {
     std::map<std::string, std::string> values;
     std::string line;
@@ -105,9 +107,11 @@ int InitLocked(State& s, const char* configPath)
     s.pendingPackageHash.clear();
     if (!configPath || !*configPath)
         return Fail(s, -1, "no configuration file given");
-    std::ifstream in(configPath);
-    if (!in)
-        return Fail(s, -1, std::string("cannot open the configuration file ") + configPath);
+    std::string error;
+    const auto text = ReadRegularFile(configPath, kMaxConfigFileSize, "configuration file", &error);
+    if (!text)
+        return Fail(s, -1, error);
+    std::istringstream in(*text);
     const auto config = ReadConfig(in);
     const auto get = [&](const char* key) {
         const auto it = config.find(key);
@@ -118,7 +122,6 @@ int InitLocked(State& s, const char* configPath)
     const std::string bankCertFile = get("bank_cert_file");
     if (certFile.empty() || keyFile.empty() || bankCertFile.empty())
         return Fail(s, -2, "the configuration needs cert_file, key_file and bank_cert_file");
-    std::string error;
     s.userCert = LoadCertificate(certFile, &error);
     if (!s.userCert)
         return Fail(s, -4, error);
@@ -225,16 +228,11 @@ int VerifySSOToken(const char* answer)
         const auto payload = OpenSignedText(s.bankKey.get(), Trim(answer));
         if (!payload)
             return Fail(s, -3, "the bank's answer is not signed by the bank");
-        // The token answers one package, once.
-        const auto hash = XmlElement(*payload, "PKGHASH");
-        if (s.pendingPackageHash.empty() || !hash || *hash != s.pendingPackageHash)
-            return Fail(s, -4, "the bank's answer does not belong to this login");
+        const TokenVerdict verdict = ReadTokenPayload(*payload, s.pendingPackageHash);
+        if (verdict.code == -4)
+            return Fail(s, -4, verdict.message);
         s.pendingPackageHash.clear();
-        const auto result = XmlElement(*payload, "RESULT");
-        if (result && *result == "0")
-            return 0;
-        const auto message = XmlElement(*payload, "MSG");
-        return Fail(s, 1, message && !message->empty() ? *message : "the bank refused the login");
+        return verdict.code == 0 ? 0 : Fail(s, verdict.code, verdict.message);
     } catch (...) {
         return -9;
     }

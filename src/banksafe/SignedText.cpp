@@ -4,6 +4,11 @@
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 
 namespace banksafe {
@@ -27,29 +32,92 @@ std::string OpenSslError(const std::string& what)
     return what + ": " + text;
 }
 
+// The pass-phrase callback: none is given, and the caller learns one was asked for.
+int RefusePassphrase(char*, int, int, void* asked)
+{
+    *static_cast<bool*>(asked) = true;
+    return -1;
+}
+
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+
+std::unique_ptr<BIO, BioFree> PemBio(const std::string& path, const char* what, std::string* pem, std::string* error)
+{
+    const auto text = ReadRegularFile(path, kMaxPemFileSize, what, error);
+    if (!text)
+        return nullptr;
+    *pem = *text;
+    return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
+}
+
 } // namespace
+
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit, const char* what,
+                                           std::string* error)
+{
+    // Non-blocking open: a FIFO in the file's place must not stall the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *error = std::string("cannot open the ") + what + " " + path;
+        return std::nullopt;
+    }
+    std::unique_ptr<std::FILE, FileClose> f(::fdopen(fd, "rb"));
+    if (!f) {
+        ::close(fd);
+        *error = std::string("cannot open the ") + what + " " + path;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = std::string("the ") + what + " " + path + " is not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+        *error = std::string("the ") + what + " " + path + " is larger than " + std::to_string(limit) + " bytes";
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    const size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), f.get());
+    if (got != text.size() || std::ferror(f.get())) {
+        *error = std::string("cannot read the ") + what + " " + path;
+        return std::nullopt;
+    }
+    return text;
+}
 
 KeyPtr LoadPrivateKey(const std::string& path, std::string* error)
 {
-    std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        *error = "cannot open the private key file " + path;
+    std::string pem;
+    const auto bio = PemBio(path, "private key file", &pem, error);
+    if (!bio)
         return nullptr;
+    // Never let OpenSSL ask for a pass phrase on the terminal: the library
+    // runs inside a desktop program, and a prompt would hang its start.
+    bool asked = false;
+    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, RefusePassphrase, &asked));
+    if (!key) {
+        if (asked) {
+            ERR_clear_error();
+            *error = "the private key " + path +
+                     " is protected by a pass phrase, which this program cannot ask for; store the key without one";
+        } else {
+            *error = OpenSslError("cannot read the private key " + path);
+        }
     }
-    KeyPtr key(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
-    if (!key)
-        *error = OpenSslError("cannot read the private key " + path);
+    OPENSSL_cleanse(pem.data(), pem.size());
     return key;
 }
 
 CertPtr LoadCertificate(const std::string& path, std::string* error)
 {
-    std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        *error = "cannot open the certificate file " + path;
+    std::string pem;
+    const auto bio = PemBio(path, "certificate file", &pem, error);
+    if (!bio)
         return nullptr;
-    }
-    CertPtr cert(PEM_read_X509(f.get(), nullptr, nullptr, nullptr));
+    bool asked = false;
+    CertPtr cert(PEM_read_bio_X509(bio.get(), nullptr, RefusePassphrase, &asked));
     if (!cert)
         *error = OpenSslError("cannot read the certificate " + path);
     return cert;
@@ -161,6 +229,19 @@ std::optional<std::string> XmlElement(const std::string& xml, const std::string&
     if (end == std::string::npos)
         return std::nullopt;
     return xml.substr(from, end - from);
+}
+
+TokenVerdict ReadTokenPayload(const std::string& payload, const std::string& pendingPackageHash)
+{
+    // The token answers one package, once.
+    const auto hash = XmlElement(payload, "PKGHASH");
+    if (pendingPackageHash.empty() || !hash || *hash != pendingPackageHash)
+        return {-4, "the bank's answer does not belong to this login"};
+    const auto result = XmlElement(payload, "RESULT");
+    if (result && *result == "0")
+        return {0, std::string()};
+    const auto message = XmlElement(payload, "MSG");
+    return {1, message && !message->empty() ? *message : "the bank refused the login"};
 }
 
 } // namespace banksafe

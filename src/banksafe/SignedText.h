@@ -21,7 +21,15 @@ struct CertFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
-// PEM files; nullptr and *error on failure.
+// PEM files (regular files of at most kMaxPemFileSize bytes); nullptr and
+// *error, naming the file, on failure. A key protected by a pass phrase is
+// refused at once: nothing is ever asked on the terminal.
+inline constexpr size_t kMaxPemFileSize = 1024 * 1024;
+
+// The whole of a regular file of at most limit bytes; nullopt and *error
+// ("... the <what> <path> ...") otherwise.
+std::optional<std::string> ReadRegularFile(const std::string& path, size_t limit, const char* what,
+                                           std::string* error);
 KeyPtr LoadPrivateKey(const std::string& path, std::string* error);
 CertPtr LoadCertificate(const std::string& path, std::string* error);
 
@@ -39,5 +47,12 @@ std::optional<std::string> OpenSignedText(EVP_PKEY* publicKey, const std::string
 
 // The content of the first <name>...</name> in xml, nullopt when absent.
 std::optional<std::string> XmlElement(const std::string& xml, const std::string& name);
+
+// What a verified bank token says about the package it must answer.
+struct TokenVerdict {
+    int code = 0;        // 0 accepted, 1 refused by the bank, -4 not this login's token
+    std::string message; // why, when not accepted
+};
+TokenVerdict ReadTokenPayload(const std::string& payload, const std::string& pendingPackageHash);
 
 } // namespace banksafe

@@ -114,7 +114,7 @@ bool BankSignClient::Init()
     startError_.clear();
     std::string config;
     if (!FindConfigFile(&config)) {
-        startError_ = std::string(kConfigFileName) + " is missing";
+        startError_ = std::string(kConfigFileName) + " is missing or is not a regular file";
         return false;
     }
     const int rc = security_.Init(LibraryPath(BANKSAFE_LIBRARY_FILE), config);

@@ -24,17 +24,6 @@ void RunCommands(Global& g)
     g.StopBackgroundThread();
 }
 
-// Sets the clock and lets the loop run two whole passes with it.
-void Step(Global& g, StepClock& clock, uint32_t t)
-{
-    clock.now = t;
-    for (int pass = 0; pass < 2; ++pass) {
-        const uint64_t target = g.PassCount() + 1;
-        g.Wake();
-        ASSERT_TRUE(g.WaitForPasses(target, 5000));
-    }
-}
-
 std::string Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
 // ---- Post ----
@@ -530,7 +519,7 @@ TEST(GlobalTimers, HeartbeatsAfterThirtyIdleSecondsPerLinkAndNotWhileFailing)
     g.TradeLink().SetConnection(&trade);
     ASSERT_TRUE(g.StartBackgroundThread()); // stamps both links at 0
     for (uint32_t t = 1000; t <= 95000; t += 1000)
-        Step(g, clock, t);
+        ASSERT_TRUE(Step(g, clock, t));
     g.StopBackgroundThread();
     // Quote: at 30 s, 60 s, 90 s. Trade: tried at 30 s, 60 s, 90 s although
     // nothing was written, never on every pass.
@@ -558,18 +547,18 @@ TEST(GlobalTimers, IdleLockOncePerIdlePeriod)
             n += m.code == IPC_PASS_LOCK;
         return n;
     };
-    Step(g, clock, 300000);
+    ASSERT_TRUE(Step(g, clock, 300000));
     EXPECT_EQ(locks(), 0);
-    Step(g, clock, 300001);
+    ASSERT_TRUE(Step(g, clock, 300001));
     EXPECT_EQ(locks(), 1);
-    Step(g, clock, 400000);
-    Step(g, clock, 900000);
+    ASSERT_TRUE(Step(g, clock, 400000));
+    ASSERT_TRUE(Step(g, clock, 900000));
     EXPECT_EQ(locks(), 1); // still the same idle period
     clock.lastInput = 900000;
-    Step(g, clock, 1000000);
-    Step(g, clock, 1200000);
+    ASSERT_TRUE(Step(g, clock, 1000000));
+    ASSERT_TRUE(Step(g, clock, 1200000));
     EXPECT_EQ(locks(), 1);
-    Step(g, clock, 1200001);
+    ASSERT_TRUE(Step(g, clock, 1200001));
     EXPECT_EQ(locks(), 2);
     g.StopBackgroundThread();
     for (const auto& p : frame.window.TakePacks())

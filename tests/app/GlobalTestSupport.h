@@ -165,4 +165,30 @@ struct StepClock {
     }
 };
 
+// Sets the clock and lets the background loop run two whole passes with it
+// (the pass under way may have read the clock before).
+inline bool Step(Global& g, StepClock& clock, uint32_t t)
+{
+    clock.now = t;
+    for (int pass = 0; pass < 2; ++pass) {
+        const uint64_t target = g.PassCount() + 1;
+        g.Wake();
+        if (!g.WaitForPasses(target, 5000))
+            return false;
+    }
+    return true;
+}
+
+// Polls until done() or the timeout.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 } // namespace globaltest

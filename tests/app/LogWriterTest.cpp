@@ -190,6 +190,29 @@ TEST_F(LogFile, FileIsNewEachOpenAndReadableByItsOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(LogFile, StartUpOpensItInBase2OfTheProgramDirectory)
+{
+    platform::ApplyTimeZone("CST-8");
+    const mode_t old = ::umask(0);
+    const bool opened = writer_.OpenInProgramDirectory(dir_.string(), Masks(1, 0), 1700000000);
+    ::umask(old);
+    ASSERT_TRUE(opened);
+    writer_.WriteLine("In Function: ~Global()");
+    const fs::path file = dir_ / "base2" / "20231115061320.log";
+    EXPECT_TRUE(fs::exists(file));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "base2").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A second start in the same directory, with its own file.
+    ASSERT_TRUE(writer_.OpenInProgramDirectory(dir_.string() + "/", Masks(1, 0), 1700000001));
+    EXPECT_TRUE(fs::exists(dir_ / "base2" / "20231115061321.log"));
+
+    std::ofstream(dir_ / "plain") << "a file, not a directory";
+    EXPECT_FALSE(writer_.OpenInProgramDirectory((dir_ / "plain").string(), Masks(3, 1), 0));
+    EXPECT_FALSE(writer_.IsOpen());
+    EXPECT_EQ(writer_.ModuleMask(), 3u);
+}
+
 TEST_F(LogFile, BlocksOfManyThreadsNeverInterleave)
 {
     Open(0x1FF, 0xF);

@@ -226,6 +226,14 @@ TEST(QuoteRecord, BadServerFloatsShowDash)
 TEST(QuoteRecord, UnknownIdsGiveNothing)
 {
     const QuoteRecord r = Traded();
+    // Every column id of the list has a text; 0 (the row number) and 5 none.
+    for (int id = 0; id <= 61; ++id) {
+        std::string text;
+        EXPECT_EQ(r.FormatField(id, text), id == 0 || id == 5 ? 0 : 1) << id;
+        platform::COLORREF c = 0;
+        const bool coloured = (id >= 1 && id <= 54) || id == 58 || id == 61;
+        EXPECT_EQ(r.FieldColor(id, c), coloured ? 1 : 0) << id;
+    }
     for (int id : {0, 5, 62, -1, 1000}) {
         std::string text = "stale";
         EXPECT_EQ(r.FormatField(id, text), 0) << id;

@@ -9,10 +9,28 @@
 #include <sys/socket.h>
 
 #include <dlfcn.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// Rewrites a PEM private key protected by a pass phrase.
+void EncryptKeyFile(const fs::path& path)
+{
+    std::string error;
+    const banksafe::KeyPtr key = banksafe::LoadPrivateKey(path.string(), &error);
+    ASSERT_TRUE(key) << error;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    char phrase[] = "secret";
+    EXPECT_EQ(PEM_write_PrivateKey(f, key.get(), EVP_aes_128_cbc(), reinterpret_cast<unsigned char*>(phrase), 6,
+                                   nullptr, nullptr),
+              1);
+    std::fclose(f);
+}
 
 TEST_F(BankSignClientTest, CertificateCountsAsExpiredFromMidnightOfItsExpiryDay)
 {
@@ -212,6 +230,23 @@ TEST_F(BankSignClientTest, StartRefusedWithoutConfigurationOrLibraries)
          },
          "lacks GetLastErrorMsg"},
         {"certificate file missing", [](const fs::path& d) { fs::remove(d / "user.crt"); }, "user.crt"},
+        // Refused at once with a reason, never a pass-phrase prompt on the terminal.
+        {"key protected by a pass phrase", [](const fs::path& d) { EncryptKeyFile(d / "user.key"); }, "pass phrase"},
+        {"key file that is a directory",
+         [](const fs::path& d) {
+             fs::remove(d / "user.key");
+             fs::create_directory(d / "user.key");
+         },
+         "user.key is not a regular file"},
+        {"configuration that is a FIFO",
+         [](const fs::path& d) {
+             fs::remove(d / "banksafecfg.ini");
+             ASSERT_EQ(mkfifo((d / "banksafecfg.ini").c_str(), 0600), 0);
+         },
+         "banksafecfg.ini is missing or is not a regular file"},
+        {"certificate of absurd size",
+         [](const fs::path& d) { fs::resize_file(d / "user.crt", 2 * 1024 * 1024); },
+         "user.crt is larger than"},
     };
     for (const auto& c : cases) {
         const fs::path d = dir_ / "case";
@@ -230,6 +265,21 @@ TEST_F(BankSignClientTest, StartRefusedWithoutConfigurationOrLibraries)
         std::string message;
         EXPECT_FALSE(client.CheckCertificateDate(&code, &message)) << c.what;
     }
+}
+
+TEST_F(BankSignClientTest, SecurityLibraryReadsOnlyRegularFilesOfSaneSize)
+{
+    // A FIFO in the configuration's place must not stall Init (nothing writes to it).
+    const fs::path fifo = dir_ / "fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(banksafe::ReadRegularFile(fifo.string(), 64, "configuration file", &error));
+    EXPECT_EQ(error, "the configuration file " + fifo.string() + " is not a regular file");
+    WriteText(dir_ / "small.ini", "0123456789");
+    EXPECT_FALSE(banksafe::ReadRegularFile((dir_ / "small.ini").string(), 9, "configuration file", &error));
+    EXPECT_NE(error.find("larger than 9 bytes"), std::string::npos) << error;
+    EXPECT_EQ(banksafe::ReadRegularFile((dir_ / "small.ini").string(), 10, "configuration file", &error),
+              "0123456789");
 }
 
 TEST_F(BankSignClientTest, MalformedSettingsAreNamed)
