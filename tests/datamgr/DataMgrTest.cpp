@@ -4,7 +4,7 @@
 #include "datamgr/DataMgr.h"
 
 #include "DataTestSupport.h"
-#include "StoreTestSupport.h"
+#include "HistoryStoreTestSupport.h"
 #include "common/CommandMessages.h"
 #include "common/StatusMessages.h"
 
