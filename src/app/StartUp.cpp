@@ -14,6 +14,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/TickCount.h"
 #include "platform/TextCodec.h"
+#include "platform/IniFile.h"
 #include "platform/TimeZoneSetting.h"
 #include "protocol/IProtocol.h"
 
@@ -126,10 +127,18 @@ int StartUp::Run()
         return Fail(Outcome::NoProgramDirectory);
     }
 
+    // client.ini is read once; a file that cannot be taken whole (unknown or
+    // repeated keys, too large) stops the start before any setting is used.
+    std::string error;
+    const std::optional<platform::IniFile> settings = platform::LoadClientSettings(&error);
+    if (!settings) {
+        ShowError(QString::fromStdString(error));
+        return Fail(Outcome::SettingsRefused);
+    }
+
     // Local times are the exchange's; the zone is set before any thread of
     // ours exists.
-    std::string error;
-    const std::optional<std::string> zone = platform::LoadTimeZone(&error);
+    const std::optional<std::string> zone = platform::ReadTimeZone(*settings, &error);
     if (!zone) {
         ShowError(QString::fromStdString(error));
         return Fail(Outcome::TimeZoneRefused);
@@ -137,7 +146,7 @@ int StartUp::Run()
     platform::ApplyTimeZone(*zone);
 
     // Every connection uses the key, so it is settled before any exists.
-    const std::optional<FrameKey> key = LoadFrameKey(&error);
+    const std::optional<FrameKey> key = ReadFrameKey(*settings, &error);
     if (!key) {
         ShowError(QString::fromStdString(error));
         return Fail(Outcome::FrameKeyRefused);

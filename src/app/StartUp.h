@@ -39,6 +39,7 @@ public:
     enum class Outcome {
         NotRun,
         NoProgramDirectory,
+        SettingsRefused,
         TimeZoneRefused,
         FrameKeyRefused,
         NoLoginService,

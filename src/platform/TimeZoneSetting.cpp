@@ -40,13 +40,9 @@ std::optional<std::string> ReadTimeZone(const IniFile& settings, std::string* er
 
 std::optional<std::string> LoadTimeZone(std::string* error)
 {
-    std::string why;
-    const auto settings = LoadClientSettings(&why);
-    if (!settings) {
-        if (error)
-            *error = "client.ini: " + why;
+    const auto settings = LoadClientSettings(error); // its error names the file
+    if (!settings)
         return std::nullopt;
-    }
     return ReadTimeZone(*settings, error);
 }
 
