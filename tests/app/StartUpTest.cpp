@@ -283,7 +283,7 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
          StartUp::Outcome::FrameKeyRefused, QStringLiteral("client.ini: frame_key must be exactly 32 hexadecimal digits")},
         {"mistyped frame key name",
          [](const fs::path& d) { std::ofstream(d / "client.ini", std::ios::app) << "frame_kye = 00\n"; },
-         StartUp::Outcome::FrameKeyRefused, QStringLiteral("client.ini: unknown key \"frame_kye\"")},
+         StartUp::Outcome::TimeZoneRefused, QStringLiteral("client.ini: unknown key \"frame_kye\"")}, // the first reader stops it
         {"no such program directory", [](const fs::path& d) { fs::remove_all(d); },
          StartUp::Outcome::NoProgramDirectory, QStringLiteral("程序目录不存在：")},
     };
