@@ -54,7 +54,8 @@ inline constexpr std::array<std::string_view, 7> kClientSettingsKeys = {
 };
 
 // client.ini in the program directory, strict (LoadStrict with
-// kClientSettingsKeys); *error ("client.ini: ...") says why when nullopt.
+// kClientSettingsKeys); *error says why when nullopt (callers put
+// "client.ini: " before it).
 std::optional<IniFile> LoadClientSettings(std::string* error);
 
 // Parses exactly 2*N hex digits into N bytes; false on any other text.

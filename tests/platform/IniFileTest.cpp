@@ -57,11 +57,11 @@ TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
         {"# all the keys\n[net]\nframe_key = 00\nauth_servlet_host = h\nauth_ca_file = ca.crt\n"
          "auth_connect_timeout_ms = 1\nauth_timeout_ms = 2\ntime_zone = 8\nhistory_key = k\n",
          ""},
-        {"frame_kye = 0123456789abcdef0123456789abcdef\n", "client.ini: unknown key \"frame_kye\" on line 1"},
-        {"Frame_Key = 00\n", "client.ini: unknown key \"Frame_Key\" on line 1"},
-        {"frame_key = 00\n\nframe_key = 11\n", "client.ini: key \"frame_key\" is given twice (again on line 3)"},
-        {"frame_key 0123456789abcdef0123456789abcdef\n", "client.ini: line 1 is not \"key = value\""},
-        {"= 00\n", "client.ini: line 1 is not \"key = value\""},
+        {"frame_kye = 0123456789abcdef0123456789abcdef\n", "unknown key \"frame_kye\" on line 1"},
+        {"Frame_Key = 00\n", "unknown key \"Frame_Key\" on line 1"},
+        {"frame_key = 00\n\nframe_key = 11\n", "key \"frame_key\" is given twice (again on line 3)"},
+        {"frame_key 0123456789abcdef0123456789abcdef\n", "line 1 is not \"key = value\""},
+        {"= 00\n", "line 1 is not \"key = value\""},
     };
     for (const auto& c : cases) {
         std::ofstream(dir / "client.ini", std::ios::trunc) << c.text;
