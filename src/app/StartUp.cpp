@@ -132,7 +132,7 @@ int StartUp::Run()
     std::string error;
     const std::optional<platform::IniFile> settings = platform::LoadClientSettings(&error);
     if (!settings) {
-        ShowError(QString::fromStdString(error));
+        ShowError(QString::fromStdString("client.ini: " + error));
         return Fail(Outcome::SettingsRefused);
     }
 

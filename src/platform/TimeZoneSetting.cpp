@@ -40,9 +40,13 @@ std::optional<std::string> ReadTimeZone(const IniFile& settings, std::string* er
 
 std::optional<std::string> LoadTimeZone(std::string* error)
 {
-    const auto settings = LoadClientSettings(error); // its error names the file
-    if (!settings)
+    std::string why;
+    const auto settings = LoadClientSettings(&why);
+    if (!settings) {
+        if (error)
+            *error = "client.ini: " + why;
         return std::nullopt;
+    }
     return ReadTimeZone(*settings, error);
 }
 
