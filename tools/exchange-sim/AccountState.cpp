@@ -205,7 +205,7 @@ AccountState MakeAccountState(const std::string& account, uint64_t seed, int tod
     }
 
     // Funds now: what the statements leave, less what open buy orders hold.
-    s.fundBalance = std::max(1000.0, funds);
+    s.fundBalance = Round(std::max(1000.0, funds), 2);
     double held_back = 0;
     for (const SimOrder& o : s.orders)
         if (o.bs == 1 && (o.status == "2" || o.status == "7"))
