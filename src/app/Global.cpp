@@ -58,25 +58,36 @@ Global::Global(GlobalClock clock) : clock_(std::move(clock))
 
 Global::~Global()
 {
+    LogLine("In Function: ~Global()");
     StopBackgroundThread();
+    LogLine("Close transaction global background thread's handle.");
     if (login_) {
         // No callback may reach the links once they are gone: detach, close
         // through the links, then the service stops its socket threads.
         login_->SetQuoteCallback(nullptr);
         login_->SetTradeCallback(nullptr);
-        ReleaseConnections();
+        CloseConnection(ServerLink::Quote);
+        CloseConnection(ServerLink::Trade);
         login_->SetQuoteUserData(0);
         login_->SetTradeUserData(0);
-        // The login service keeps a pointer to the protocol: it goes first.
-        login_.reset();
     }
+    size_t left = 0;
+    {
+        platform::LockGuard guard(commandLock_);
+        left = commands_.size();
+        commands_.clear();
+    }
+    LogLine("Command package list released, pack number: " + std::to_string(left) + ".");
+    // The login service keeps a pointer to the protocol: it goes first.
+    login_.reset();
+    LogLine("Login dll released.");
     protocol_.reset();
+    LogLine("Protocol dll released.");
     quote_.ClearRing();
     trade_.ClearRing();
     while (IPCS_LOG_MES* m = logRing_.Pop())
         delete m;
-    platform::LockGuard guard(commandLock_);
-    commands_.clear();
+    LogLine("Exit Function: ~Global().");
 }
 
 uint32_t Global::Now() const { return clock_.now(); }
@@ -90,7 +101,10 @@ int Global::Post(const INTER_PACK* message)
     std::unique_ptr<INTER_PACK> clone(message->Clone());
     if (!clone)
         return 0;
+    const bool trace = (ModuleMask() & 2) != 0;
     if (clone->NeedsUIThread()) {
+        if (trace)
+            TracePack(*clone, -1, false);
         const platform::HWND frame = MainFrameWindow();
         if (frame == 0)
             return 0; // nowhere to go
@@ -102,6 +116,10 @@ int Global::Post(const INTER_PACK* message)
     }
     {
         platform::LockGuard guard(commandLock_);
+        // Traced under the lock: the length is the list's, and the queued
+        // message cannot be taken and freed before its line is written.
+        if (trace && clone->Code() != IPC_LOG_MES)
+            TracePack(*clone, static_cast<int>(commands_.size()), false);
         commands_.push_back(std::move(clone));
     }
     workEvent_.Set();
@@ -133,6 +151,12 @@ void Global::ProcessPack(INTER_PACK* message)
     default:
         break;
     }
+}
+
+void Global::OnDeliverPack(platform::WPARAM wParam)
+{
+    const std::unique_ptr<INTER_PACK> message(reinterpret_cast<INTER_PACK*>(wParam));
+    ProcessPack(message.get());
 }
 
 void Global::HandleCommand(INTER_PACK* message)
@@ -279,6 +303,48 @@ void Global::SwitchQuotaView(const IPCS_SWITCH_QUOTA_VIEW* view)
     Post(&complete);
 }
 
+bool Global::OnMainFrameCreate()
+{
+    if (frame_)
+        frame_->CreateInfoDialog();
+    const bool started = !HasBackgroundThread() && StartBackgroundThread(); // stamps both links
+
+    Post(MakeStatusSet(settings_).get());
+    Post(MakeStatusComm(settings_).get());
+    for (int sequence : {0, 1}) {
+        IPCS_SVR_TYPE type;
+        type.serverType = serverType_;
+        type.sequence = sequence;
+        Post(&type);
+    }
+    Post(MakeQuotaFont(settings_).get());
+    Post(MakeQuotaColor(settings_).get());
+    IPCS_LOG_SET log;
+    log.CopyFrom(settings_.logSet);
+    Post(&log);
+    IPCS_QUOTA_REFRESH_TIME refresh;
+    refresh.period = 5000;
+    refresh.shortPeriod = 1000;
+    refresh.count = 5;
+    Post(&refresh);
+    IPCS_MAIN_INIT init;
+    init.mainFrameHandle = MainFrameWindow();
+    init.mainFrame = frame_ ? frame_->Frame() : nullptr;
+    Post(&init);
+    return started;
+}
+
+void Global::SetQuoteMap(const QuoteMap& map)
+{
+    if (&map != &quoteRecords_)
+        quoteRecords_ = map;
+}
+
+int Global::FindQuoteRecord(std::string_view market, std::string_view code, QuoteRecord* out) const
+{
+    return quoteRecords_.Get(market, code, out);
+}
+
 void Global::RegisterReceiver(IPackRegist* receiver)
 {
     if (receiver == nullptr)
@@ -325,27 +391,39 @@ void Global::TakeOverConnections(int mode)
     }
 }
 
+void Global::CloseConnection(int which)
+{
+    ServerLink& link = Link(which);
+    link.Change([this, &link](INetTrans* held) -> INetTrans* {
+        if (held && login_) {
+            if (link.GetKind() == ServerLink::Quote)
+                login_->CloseQuoteConnection();
+            else
+                login_->CloseTradeConnection();
+        }
+        return nullptr;
+    });
+}
+
 int Global::ReleaseConnections()
 {
+    LogLine("In Function: ReleaseBeforeExitMainFrame()");
     if (login_) {
         login_->PauseQuoteThread();
         login_->PauseTradeThread();
     }
     const int stopped = StopBackgroundThread();
-    quote_.Change([this](INetTrans* held) -> INetTrans* {
-        if (held && login_)
-            login_->CloseQuoteConnection();
-        return nullptr;
-    });
-    trade_.Change([this](INetTrans* held) -> INetTrans* {
-        if (held && login_)
-            login_->CloseTradeConnection();
-        return nullptr;
-    });
+    LogLine("Transaction global background thread stopped, return value: " + std::to_string(stopped) + ".");
+    CloseConnection(ServerLink::Quote);
+    LogLine("Quota connect deleted.");
+    CloseConnection(ServerLink::Trade);
+    LogLine("Trans connect deleted.");
     quote_.ClearRing();
     trade_.ClearRing();
     while (IPCS_LOG_MES* m = logRing_.Pop())
         delete m;
+    LogLine("Un protocol net packages deleted.");
+    LogLine("Exit Function: ~ReleaseBeforeExitMainFrame(), return value: " + std::to_string(stopped) + ".");
     return stopped;
 }
 

@@ -9,6 +9,8 @@
 // Lock order: receivers lock, then a receiver's queue lock. The command list
 // lock, the log ring lock and the link locks are never held together with
 // another lock of the controller.
+#include "app/AppSettings.h"
+#include "app/QuoteRecord.h"
 #include "app/ServerLink.h"
 #include "common/AccountInfo.h"
 #include "common/CommandMessages.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMainFrame;
@@ -59,6 +62,8 @@ class GlobalFrame {
 public:
     virtual ~GlobalFrame() = default;
     virtual CMainFrame* Frame() = 0;
+    // Makes the information dialog from its template, hidden.
+    virtual void CreateInfoDialog() = 0;
     virtual void SwitchTradeView(int viewId) = 0;
     virtual void SetLocked(int locked) = 0;
     virtual platform::HWND LockScreenView() = 0;
@@ -104,6 +109,9 @@ public:
     static void PostCallback(const INTER_PACK* message);
     // Dispatch by category; the caller deletes the message afterwards.
     void ProcessPack(INTER_PACK* message);
+    // The main frame's handler of UM_DELIVER_PACK (UI thread): takes the
+    // message the post carried, handles it and frees it.
+    void OnDeliverPack(platform::WPARAM wParam);
     void HandleCommand(INTER_PACK* message);
     void BroadcastPack(const INTER_PACK* message);
     void BroadcastViewInitData();
@@ -116,12 +124,25 @@ public:
     // A copy of the last market description seen.
     IPCS_QUOTA_MARK KeptMark();
 
+    // The main frame is being created (UI thread): starts the background
+    // thread and posts the start-up broadcasts. True only when the thread
+    // was started here; the broadcasts are posted either way.
+    bool OnMainFrameCreate();
+
+    // The quotation board's records (UI thread): a copy of the board's map,
+    // and a full copy of one record out (1), or 0 with out untouched.
+    void SetQuoteMap(const QuoteMap& map);
+    int FindQuoteRecord(std::string_view market, std::string_view code, QuoteRecord* out) const;
+
     // Receivers are registered on the UI thread; they get PostCallback.
     void RegisterReceiver(IPackRegist* receiver);
     void UnregisterReceiver(IPackRegist* receiver);
     void SetFrame(GlobalFrame* frame) { frame_ = frame; }
 
     // ---- subsystems and shared state (UI thread) ----
+    // The program's directory, with its trailing separator.
+    const std::string& ProgramDirectory() const { return programDirectory_; }
+    void SetProgramDirectory(std::string dir) { programDirectory_ = std::move(dir); }
     void SetProtocol(std::unique_ptr<IProtocol> protocol);
     void SetLogin(std::unique_ptr<ILogin> login);
     IProtocol* Protocol() const { return protocol_.get(); }
@@ -138,6 +159,10 @@ public:
     // mode bits (1 quote, 2 trade): the login data and account, the links,
     // the receive callbacks, and the socket threads resumed.
     void TakeOverConnections(int mode);
+    // Closes a link's connection through the login service, under the link
+    // lock, so no send uses it while it goes. Every close of a logged-in
+    // connection comes here (a new login first closes the old ones).
+    void CloseConnection(int link);
     // The release before the frame closes: socket threads paused, background
     // thread stopped, connections closed through their links, rings emptied.
     // The result of stopping the thread.
@@ -171,10 +196,16 @@ public:
     // Queues a log message for the background thread (any thread); deleted
     // when the ring is full.
     void PushLog(std::unique_ptr<IPCS_LOG_MES> message);
+    // Reads base2.dat (UI thread, before any other thread of the controller).
+    bool LoadSettings(const std::string& path);
+    const APP_SET& Settings() const { return settings_; }
     uint32_t ModuleMask() const { return moduleMask_; }
     void SetModuleMask(uint32_t mask) { moduleMask_ = mask; }
 
     size_t CommandCount() const;
+    // Runs what the command list holds on the calling thread, as the
+    // background thread would; only while that thread does not run.
+    size_t RunCommandsNow();
     uint32_t Now() const;
     // Completed passes of the background loop, and a wait for more of them
     // (for tests that step an injected clock).
@@ -192,6 +223,9 @@ private:
     // The log: messages go to the log writer or travel through the log ring.
     void WriteLog(const IPCS_LOG_MES& message);
     void WriteDropLine(const std::string& line);
+    void TracePack(const INTER_PACK& message, int count, bool taken);
+    // A start or exit line, when module bit 1 is set.
+    void LogLine(const std::string& text);
     void LogRawBytes(const ServerLink& link, const unsigned char* bytes, size_t n);
     void LogReceive(const ServerLink& link, const NET_PACK& pack);
     void LogParsedRecord(const NET_PACK_PARSE& record);
@@ -211,10 +245,12 @@ private:
     IPCS_QUOTA_MARK marketDescription_;    // guarded by receiversLock_
     bool announcementSent_ = false;        // guarded by receiversLock_
 
-    std::atomic<uint32_t> moduleMask_{0};
+    APP_SET settings_;
+    std::atomic<uint32_t> moduleMask_{0}; // the settings' module mask
     int serverType_ = 0;
     bool idleLocked_ = false;
     uint32_t heartbeatQueued_[2] = {0, 0};
+    QuoteMap quoteRecords_;
 
     ServerLink quote_{*this, ServerLink::Quote};
     ServerLink trade_{*this, ServerLink::Trade};

@@ -7,8 +7,10 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <iostream>
 
 std::string IdentityTypeCode(int identityType)
 {
@@ -37,8 +39,13 @@ std::string ErrorText(int code, const std::string& message)
     return head + message + "],";
 }
 
+// The box, and the same text as one line on standard error, where a
+// terminal or a log keeps it after the box is gone.
 void ShowError(QWidget* parent, const std::string& gbkText)
 {
+    std::string line = platform::GbkToUtf8(gbkText);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::cerr << "velmora: " << line << std::endl;
     platform::MessageBoxGbk(parent, gbkText, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseStartUpArgs(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
         std::cerr << "velmora: " << error << "\n" << StartUpUsage();
-        return 2;
+        return kExitBadArguments;
     }
     StartUp startUp(options);
     return startUp.Run();

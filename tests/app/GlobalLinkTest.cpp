@@ -5,14 +5,18 @@
 
 #include "ExchangeSim.h"
 
+#include "app/LogWriter.h"
 #include "net/INetThread.h"
 #include "net/INetTrans.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -72,6 +76,16 @@ protected:
         g->Link(link).SetConnection(conns[link].get());
     }
 
+    // A receiver registered with the controller; it outlives the background
+    // thread, which TearDown stops.
+    Receiver& AddReceiver(std::vector<int> codes)
+    {
+        receivers.push_back(std::make_unique<Receiver>(std::move(codes)));
+        g->RegisterReceiver(receivers.back().get());
+        return *receivers.back();
+    }
+
+    std::vector<std::unique_ptr<Receiver>> receivers;
     StepClock clock;
     exsim::SimOptions options;
     exsim::ExchangeSim sim;
@@ -147,8 +161,7 @@ TEST_F(LiveLinks, BurstBeforeTheDrainKeeps255InOrderAndCountsTheDrops)
     Connect(ServerLink::Quote, false);
     sim.SendBurst(Service::Quote, Notices(300));
     ASSERT_TRUE(WaitUntil([&] { return g->QuoteLink().Dropped() >= 45; }));
-    Receiver lists({IPC_RECV_LIST});
-    g->RegisterReceiver(&lists);
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
     ASSERT_TRUE(g->StartBackgroundThread());
     ASSERT_TRUE(lists.WaitForQueued(255));
     ASSERT_TRUE(Step(*g, clock, 10)); // anything else would have been drained by now
@@ -162,8 +175,7 @@ TEST_F(LiveLinks, BurstBeforeTheDrainKeeps255InOrderAndCountsTheDrops)
 TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
 {
     Connect(ServerLink::Quote, false);
-    Receiver errors({IPC_ERROR});
-    g->RegisterReceiver(&errors);
+    Receiver& errors = AddReceiver({IPC_ERROR});
     ASSERT_TRUE(g->StartBackgroundThread());
     sim.SendNotice(Service::Quote, 7, platform::Utf8ToGbk("十分钟后停机维护"));
     ASSERT_TRUE(errors.WaitForQueued(1));
@@ -175,15 +187,34 @@ TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
     EXPECT_NE(text.find("：十分钟后停机维护"), std::string::npos) << text;
 }
 
-TEST_F(LiveLinks, LostLinkIsReportedOnce)
+// A peer close, and a frame whose trailer is spoiled (the stream can no
+// longer be trusted), each report the link lost exactly once.
+class LostLink : public LiveLinks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostLink, IsReportedOnce)
 {
-    Connect(ServerLink::Quote, false);
+    const bool spoiled = GetParam();
+    Connect(ServerLink::Quote, spoiled); // a spoiled answer needs a served connection
     Connect(ServerLink::Trade, false);
     MainFrameScope frame;
-    Receiver status({IPC_NET_CON_STATUS});
-    g->RegisterReceiver(&status);
+    Receiver& status = AddReceiver({IPC_NET_CON_STATUS});
     ASSERT_TRUE(g->StartBackgroundThread());
-    sim.CloseConnections(Service::Quote);
+    if (spoiled) {
+        // The hello's answer first, then the time request's answer spoiled.
+        ASSERT_TRUE(sim.WaitFor([](const exsim::ReceivedPacket& p) { return p.command == 1; },
+                                std::chrono::seconds(3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim.CorruptTrailers(Service::Quote, 1);
+        INTER_PACK_NET_SEND time;
+        time.pack = std::make_unique<NET_PACK>();
+        time.pack->objectId = 2;
+        time.pack->command = 5;
+        const unsigned char head[13] = {1, 7, 0, 0, 0};
+        time.pack->SetData(head, sizeof head);
+        g->Post(&time);
+    } else {
+        sim.CloseConnections(Service::Quote);
+    }
     ASSERT_TRUE(status.WaitForQueued(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a second report would come by now
     const auto got = status.TakeAll();
@@ -203,12 +234,13 @@ TEST_F(LiveLinks, LostLinkIsReportedOnce)
         }
 }
 
+INSTANTIATE_TEST_SUITE_P(CloseAndSpoiledFrame, LostLink, ::testing::Bool());
+
 TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
 {
     Connect(ServerLink::Quote, true);
     Connect(ServerLink::Trade, true);
-    Receiver lists({IPC_RECV_LIST});
-    g->RegisterReceiver(&lists);
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
     ASSERT_TRUE(g->StartBackgroundThread());
     INTER_PACK_NET_SEND request;
     const char* names[] = {"fund_account"};
@@ -234,6 +266,59 @@ TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
     EXPECT_TRUE(answered);
 }
 
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(LiveLinks, LogNamesEachLinkHidesTradeBytesAndReportsDropsOncePerSecond)
+{
+    testsupport::ScratchDir dir("global-log");
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = (dir / "run.log").string();
+    IPCS_LOG_SET masks;
+    masks.moduleMask = 1 | 2 | 16 | 256;
+    masks.levelMask = 1 | 2 | 4 | 8;
+    ASSERT_TRUE(LogWriter::Instance().Open(path, masks));
+    g->SetModuleMask(static_cast<uint32_t>(masks.moduleMask));
+
+    Connect(ServerLink::Quote, false);
+    Connect(ServerLink::Trade, false);
+    sim.SendBurst(Service::Quote, Notices(300));
+    ASSERT_TRUE(WaitUntil([&] { return g->QuoteLink().Dropped() >= 45; }));
+    sim.SendNotice(Service::Trade, 7, "trade-secret-notice");
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
+    ASSERT_TRUE(g->StartBackgroundThread());
+    ASSERT_TRUE(WaitUntil([&] { return lists.QueuedCount() >= 256; }));
+    // Drops are reported once a second at most: one line for the burst,
+    // however many passes follow within the second, and none without news.
+    for (uint32_t t = 100; t <= 3000; t += 100)
+        ASSERT_TRUE(Step(*g, clock, t));
+    g->StopBackgroundThread();
+    LogWriter::Instance().Close();
+    g->SetModuleMask(0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string log = buffer.str();
+    EXPECT_EQ(Occurrences(log, "quote receive ring full: 45 message(s) dropped"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Occurrences(log, "ring full"), 1u);
+    EXPECT_EQ(Occurrences(log, "[quota receive: 2]"), 255u);
+    EXPECT_EQ(Occurrences(log, "[trans receive: 4]"), 1u);
+    EXPECT_GE(Occurrences(log, "[quota raw: 1]"), 1u);
+    EXPECT_GE(Occurrences(log, "[trans raw: 1]"), 1u);
+    // The trade link's bytes are never shown, received or raw; the decoded
+    // notice is a record of named fields, shown like every parsed record.
+    EXPECT_EQ(Occurrences(log, "trade-secret-notice"), 1u);
+    EXPECT_EQ(Occurrences(log, "\tdescription\n\ttrade-secret-notice\n"), 1u);
+    EXPECT_NE(log.find("Inter pack process from list"), std::string::npos);
+    EXPECT_NE(log.find("Transaction global background thread exit."), std::string::npos);
+}
+
 // Receivers that drain on their own workers while packets and broadcasts
 // arrive from every side.
 class CountingReceiver final : public IPackRegist {
@@ -244,14 +329,18 @@ public:
     void Process(INTER_PACK& m) override
     {
         std::lock_guard guard(mutex_);
-        int value = -1;
-        if (code_ == IPC_RECV_LIST)
-            value = std::atoi(FirstValue(m, "description").c_str());
-        else
+        // Lists carry "q" or "t" and a number: each link keeps its order.
+        int stream = 0, value = -1;
+        if (code_ == IPC_RECV_LIST) {
+            const std::string d = FirstValue(m, "description");
+            stream = d.empty() || d[0] == 'q' ? 0 : 1;
+            value = std::atoi(d.c_str() + (d.empty() ? 0 : 1));
+        } else {
             value = static_cast<IPCS_SVR_TYPE&>(m).sequence;
-        if (value <= last_)
+        }
+        if (value <= last_[stream])
             ++outOfOrder_;
-        last_ = value;
+        last_[stream] = value;
         ++count_;
     }
     int Count() const
@@ -269,7 +358,7 @@ private:
     const int code_;
     mutable std::mutex mutex_;
     int count_ = 0;
-    int last_ = -1;
+    int last_[2] = {-1, -1};
     int outOfOrder_ = 0;
 };
 
@@ -295,14 +384,15 @@ TEST_F(LiveLinks, ThreadWithLiveCallbacksAndBroadcastsLosesNothingSilently)
     });
     int sent = 0;
     for (int b = 0; b < kBursts; ++b) {
+        const bool trade = b % 2 != 0;
         std::vector<exsim::Packet> burst;
         for (int i = 0; i < kPerBurst; ++i) {
             exsim::Packet p;
             p.command = 7;
-            p.body = std::to_string(sent++);
+            p.body = (trade ? "t" : "q") + std::to_string(sent++);
             burst.push_back(p);
         }
-        sim.SendBurst(b % 2 ? Service::Trade : Service::Quote, burst);
+        sim.SendBurst(trade ? Service::Trade : Service::Quote, burst);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     poster.join();
@@ -314,8 +404,7 @@ TEST_F(LiveLinks, ThreadWithLiveCallbacksAndBroadcastsLosesNothingSilently)
     ASSERT_TRUE(WaitUntil(settled, std::chrono::seconds(10)))
         << lists.Count() << " lists, " << types.Count() << " broadcasts";
     EXPECT_EQ(types.OutOfOrder(), 0);
-    // Two links interleave, but each link's notices keep their order and
-    // the bursts were spaced, so the lists come in sending order.
+    // The two links interleave; each keeps its own order.
     EXPECT_EQ(lists.OutOfOrder(), 0);
     g->StopBackgroundThread();
     lists.StopWorker();

@@ -1,6 +1,7 @@
 // The program's start-up, offscreen, as run.sh starts it: a program directory
 // with the bank's two libraries, the demo certificates and the settings the
 // demo setup writes, against the test exchange and its bank service.
+#include "app/Global.h"
 #include "app/StartUp.h"
 #include "app/TradeSignOn.h"
 
@@ -9,13 +10,16 @@
 #include "DemoSetup.h"
 #include "ExchangeSim.h"
 #include "banksafe/BankLibraryApi.h"
+#include "common/Messages.h"
 #include "common/NetPack.h"
+#include "common/PackRegist.h"
 #include "login/CDlgLogin.h"
 #include "login/CDlgSign.h"
 #include "login/ILogin.h"
 #include "net/INetTrans.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ScratchDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,19 +68,16 @@ protected:
     {
         bank.Stop();
         platform::SetProgramDirectoryOverride("");
-        for (const auto& dir : dirs)
-            fs::remove_all(dir);
+        dirs.clear();
     }
 
     // A complete demo directory; the bank service is started on its
     // certificates the first time, refusing the given identity numbers.
     fs::path MakeProgramDir(std::set<std::string> refused = {})
     {
-        char pattern[] = "/tmp/velmora-startup-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        const fs::path dir = made ? made : "/tmp";
-        dirs.push_back(dir);
+        dirs.push_back(std::make_unique<testsupport::ScratchDir>("startup"));
+        EXPECT_TRUE(dirs.back()->Ok());
+        const fs::path dir = dirs.back()->Path();
         const std::string script = std::string("bash '") + DEMO_CERT_SCRIPT + "' '" + dir.string() + "' >/dev/null";
         EXPECT_EQ(std::system(script.c_str()), 0);
         fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
@@ -89,7 +90,7 @@ protected:
         } else {
             // Later directories trust the first one's certificates.
             for (const char* file : {"ca.crt", "user.crt", "user.key", "bank.crt"})
-                fs::copy_file(dirs.front() / file, dir / file, fs::copy_options::overwrite_existing);
+                fs::copy_file(dirs.front()->Path() / file, dir / file, fs::copy_options::overwrite_existing);
         }
         demosetup::DemoSetupOptions setup;
         setup.dir = dir.string();
@@ -136,7 +137,7 @@ protected:
 
     exsim::ExchangeSim sim;
     exchange::BankAuthService bank;
-    std::vector<fs::path> dirs;
+    std::vector<std::unique_ptr<testsupport::ScratchDir>> dirs;
     int loginDialogs = 0, signDialogs = 0;
     std::vector<platform::MessageBoxRequest> boxes;
     platform::ScopedMessageBoxHook hook{[this](const platform::MessageBoxRequest& r) {
@@ -150,7 +151,15 @@ protected:
 // login pack and the account record; the end releases both connections.
 TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
 {
-    StartUp startUp({MakeProgramDir().string()});
+    const fs::path dir = MakeProgramDir();
+    {
+        // A settings file that ends after the module mask keeps the mask as
+        // read (start and exit lines, list traces), so the log opens.
+        std::ofstream base2(dir / "base2.dat", std::ios::binary);
+        const unsigned char bytes[] = {1, 0, 'T', 0, 0, 3, 0, 0, 0};
+        base2.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    StartUp startUp({dir.string()});
     DriveLogin(startUp, "10000002");
     bool handedOver = false;
     startUp.SetLoggedInHook([&](ILogin& login) {
@@ -165,10 +174,43 @@ TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
         EXPECT_EQ(fund, "10000002");
         EXPECT_TRUE(boxes.empty()); // no error on the way
     });
+    // The controller holds both links: what it sends reaches the exchange on
+    // the right one, and what the exchange sends is broadcast.
+    class Lists final : public IPackRegist {
+    public:
+        bool Accept(const INTER_PACK* m) override { return m && m->Code() == IPC_RECV_LIST; }
+    } lists;
+    bool controllerRan = false;
+    startUp.SetHandedOverHook([&](Global& global) {
+        controllerRan = true;
+        EXPECT_EQ(Global::Instance(), &global);
+        EXPECT_TRUE(global.HasBackgroundThread());
+        EXPECT_TRUE(global.QuoteLink().HasConnection());
+        EXPECT_TRUE(global.TradeLink().HasConnection());
+        EXPECT_EQ(global.ServerType(), 18);
+        std::string fund;
+        EXPECT_TRUE(GetString(&global.LoginData(), "fund_account", &fund));
+        EXPECT_EQ(fund, "10000002");
+        global.RegisterReceiver(&lists);
+        for (int objectId : {2, 3}) {
+            INTER_PACK_NET_SEND heartbeat;
+            heartbeat.pack = std::make_unique<NET_PACK>();
+            heartbeat.pack->objectId = objectId;
+            heartbeat.pack->command = 4;
+            global.Post(&heartbeat);
+        }
+        EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Quote, 1, std::chrono::seconds(5)));
+        EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Trade, 1, std::chrono::seconds(5)));
+        sim.SendNotice(exsim::Service::Trade, 7, "notice");
+        EXPECT_TRUE(Until([&] { return lists.QueuedCount() >= 1; }, 5000));
+        global.UnregisterReceiver(&lists);
+    });
 
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.GetOutcome(), StartUp::Outcome::LoggedIn);
     EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(controllerRan);
+    EXPECT_EQ(Global::Instance(), nullptr); // destroyed by the end of the start-up
     EXPECT_EQ(loginDialogs, 1);
     EXPECT_EQ(signDialogs, 1);
     EXPECT_EQ(bank.AcceptedCount(), 1);
@@ -181,6 +223,17 @@ TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("10000002"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("主窗口尚未包含")));
     EXPECT_TRUE(ConnectionsClosed());
+
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(dir / "base2"))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    std::ifstream in(logs[0]);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    for (const char* line : {"Transaction global background thread exit.", "Quota connect deleted.",
+                             "Trans connect deleted.", "In Function: ~Global()", "Exit Function: ~Global().",
+                             "Inter pack add to list"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 // A refused single sign-on shows its error and the login dialog again;
@@ -190,8 +243,13 @@ TEST_F(StartUpTest, RefusedSignOnShowsTheLoginAgain)
     StartUp startUp({MakeProgramDir({kSimIdNo}).string()});
     DriveLogin(startUp, "10000001", 1);
 
-    EXPECT_EQ(startUp.Run(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startUp.Run(), kExitLoginCancelled);
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(startUp.GetOutcome(), StartUp::Outcome::LoginGivenUp);
+    // Each box's text is also a line on standard error, and so is the end.
+    EXPECT_NE(err.find("velmora: 证书校验失败，请重试。 Error: ["), std::string::npos) << err;
+    EXPECT_NE(err.find("velmora: the login was cancelled"), std::string::npos) << err;
     EXPECT_EQ(loginDialogs, 2);
     EXPECT_EQ(bank.RefusedCount(), 1);
     EXPECT_TRUE(startUp.Account().fund_account.empty());
@@ -223,6 +281,9 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
         {"malformed frame key",
          [](const fs::path& d) { std::ofstream(d / "client.ini", std::ios::app) << "frame_key = 0011\n"; },
          StartUp::Outcome::FrameKeyRefused, QStringLiteral("client.ini: frame_key must be exactly 32 hexadecimal digits")},
+        {"mistyped frame key name",
+         [](const fs::path& d) { std::ofstream(d / "client.ini", std::ios::app) << "frame_kye = 00\n"; },
+         StartUp::Outcome::SettingsRefused, QStringLiteral("client.ini: unknown key \"frame_kye\"")},
         {"no such program directory", [](const fs::path& d) { fs::remove_all(d); },
          StartUp::Outcome::NoProgramDirectory, QStringLiteral("程序目录不存在：")},
     };
@@ -234,7 +295,10 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
         loginDialogs = 0;
         StartUp startUp({dir.string()});
         DriveLogin(startUp, "10000001");
+        testing::internal::CaptureStderr();
         EXPECT_EQ(startUp.Run(), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("velmora: " + c.message.toStdString()), std::string::npos) << err;
         EXPECT_EQ(startUp.GetOutcome(), c.outcome);
         EXPECT_EQ(loginDialogs, 0);
         ASSERT_EQ(boxes.size(), 1u);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <set>
 
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         sim = StartSim();
-        dir = TempDir();
+        dir = scratch.Str();
         WriteBase1(dir + "/base1.dat", 1, "10000001", {Server(sim->QuotePort())}, {Server(sim->TradePort())});
         config.SetPath(dir + "/base1.dat");
         ASSERT_EQ(config.Load(), 1);
@@ -57,6 +58,7 @@ protected:
         return platform::IDOK;
     }};
     std::unique_ptr<exsim::ExchangeSim> sim;
+    testsupport::ScratchDir scratch{"login"};
     std::string dir;
     LoginConfig config;
     std::unique_ptr<IProtocol> protocol{CreateProtocol()};
@@ -106,6 +108,14 @@ TEST_F(LoginDialogs, InputChecksComeBeforeAnySending)
     QApplication::processEvents();
     EXPECT_TRUE(sim->Received().empty());
     EXPECT_EQ(sim->ConnectionCount(exsim::Service::Quote), 0);
+
+    // A click on the image draws a new captcha and empties the field.
+    d.CaptchaEdit()->setText(wrong);
+    const QImage before = d.CaptchaImage()->pixmap().toImage();
+    QTest::mouseClick(d.CaptchaImage(), Qt::LeftButton);
+    EXPECT_NE(d.CaptchaImage()->pixmap().toImage(), before);
+    EXPECT_TRUE(d.CaptchaEdit()->text().isEmpty());
+    EXPECT_EQ(d.CaptchaText().size(), 4);
 }
 
 TEST_F(LoginDialogs, CaptchasDifferWithinOneSecondAndUseTheAlphabet)
@@ -197,7 +207,8 @@ TEST_F(LoginDialogs, FullLoginReachesTheLoginPack)
 
 TEST_F(LoginDialogs, MissingConfigurationRefusesEveryLogin)
 {
-    const std::string empty = TempDir();
+    const testsupport::ScratchDir emptyDir("login-empty");
+    const std::string empty = emptyDir.Str();
     platform::SetProgramDirectoryOverride(empty);
     std::unique_ptr<ILogin> login(CreateLogin());
     for (int i = 0; i < 2; ++i) {
@@ -364,6 +375,7 @@ TEST_F(LoginDialogs, ServerRefusalsReachTheDialog)
     d.CaptchaEdit()->setText(captcha);
     d.OnLogin();
     ASSERT_TRUE(Until([&] { return d.CaptchaText() != captcha; }));
+    EXPECT_TRUE(d.CaptchaEdit()->text().isEmpty()) << "the old captcha's input goes with it";
     EXPECT_TRUE(Until([&] { return d.StatusText() == QStringLiteral("密码错误"); }));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(d.TradeConnection(), nullptr);
