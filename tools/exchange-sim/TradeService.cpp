@@ -78,6 +78,8 @@ Packet TradeService::Answer(uint16_t function, uint8_t kind, std::string_view bo
         answer.body = Login(fields, note);
     } else if (function == kAgreement && kind == kKindTrade) {
         answer.body = Agreement(fields, note);
+    } else if (function == kIntentFunction && intents_ != nullptr) {
+        answer.body = IntentPageAnswer(*intents_, exchangeType_, fields, note);
     } else if (known_ && !known_(answer.objectId, function)) {
         *note = "unknown function";
         answer.body = TradeErrorAnswer(kErrUnknownFunction, Gbk("功能号不存在"));

@@ -2,6 +2,7 @@
 // The trade server's functions: the trade login (200) and the user agreement
 // (234); every other trading function answers an error record for now.
 #include "Accounts.h"
+#include "IntentBook.h"
 #include "SimPacket.h"
 #include "TradeText.h"
 
@@ -42,6 +43,8 @@ public:
     // Back to the accounts as given: rights granted by agreements and the
     // remembered last logins are forgotten.
     void ResetAccounts();
+    // Function 300 pages through these intent orders (none: not supported).
+    void SetIntentBook(IntentBook* book) { intents_ = book; }
 
 private:
     std::string Login(const TextFields& f, std::string* note);
@@ -59,6 +62,7 @@ private:
     time_t started_;
     std::string exchangeType_;
     std::string exchangeNameGbk_;
+    IntentBook* intents_ = nullptr;
 };
 
 } // namespace exsim
