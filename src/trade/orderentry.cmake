@@ -2,11 +2,13 @@
 # views' rules without Qt, tested without a display; orderentry_views: their
 # widgets.
 add_library(orderentry_model STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/OrderSigning.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConsignModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LockScreenModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PasswordChangeModel.cpp
 )
 target_include_directories(orderentry_model PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(orderentry_model PUBLIC login_core protocol common platform)
+target_link_libraries(orderentry_model PUBLIC trade_model login_core protocol common platform)
 velmora_warnings(orderentry_model)
 
 if(VELMORA_GUI)
