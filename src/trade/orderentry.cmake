@@ -4,6 +4,7 @@
 add_library(orderentry_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/OrderSigning.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsignModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReConsignModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LockScreenModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PasswordChangeModel.cpp
 )

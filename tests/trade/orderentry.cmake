@@ -4,6 +4,7 @@ velmora_test(orderentry_model_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LockScreenModelTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PasswordChangeModelTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ConsignModelTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ReConsignModelTest.cpp
   LIBS orderentry_model)
 
 if(VELMORA_GUI)
