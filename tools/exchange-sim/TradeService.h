@@ -1,8 +1,10 @@
 #pragma once
-// The trade server's functions: the trade login (200) and the user agreement
-// (234); every other trading function answers an error record for now.
+// The trade server's functions: the trade login (200), the user agreement
+// (234) and the account lists (TradeLists); every other trading function
+// answers an error record for now.
 #include "Accounts.h"
 #include "SimPacket.h"
+#include "TradeLists.h"
 #include "TradeText.h"
 
 #include <cstdint>
@@ -19,12 +21,6 @@ namespace exsim {
 // Whether a server function number is one the client maps for an answer object id.
 using FunctionKnown = std::function<bool(int objectId, int function)>;
 
-inline constexpr int kErrUnknownAccount = -51;
-inline constexpr int kErrWrongPassword = -52;
-inline constexpr int kErrLoginRefused = -60;
-inline constexpr int kErrNotSupported = -1;
-inline constexpr int kErrUnknownFunction = -2;
-inline constexpr int kErrBadRequest = -3;
 inline constexpr const char* kNotSupportedText = "not supported yet";
 
 class TradeService {
@@ -43,9 +39,18 @@ public:
     // remembered last logins are forgotten.
     void ResetAccounts();
 
+    // The accounts' lists: drawn from these commodities and this seed (the
+    // market's; until told, the default market's).
+    void SetMarket(std::vector<SimCommodity> commodities, uint64_t seed);
+    // Every later answer of a list function is this fault (kind None lifts it).
+    void SetListFault(int function, ListFault fault);
+    // An account's state as the lists show it.
+    AccountState ListState(const std::string& account);
+
 private:
     std::string Login(const TextFields& f, std::string* note);
     std::string Agreement(const TextFields& f, std::string* note);
+    bool ListAnswer(int function, const TextFields& f, std::string* body, std::string* note);
     Account* Lookup(const std::string& account);
 
     std::function<time_t()> clock_;
@@ -59,6 +64,7 @@ private:
     time_t started_;
     std::string exchangeType_;
     std::string exchangeNameGbk_;
+    TradeLists lists_; // guarded by mutex_
 };
 
 } // namespace exsim
