@@ -205,6 +205,7 @@ void ConsignModel::Reset()
     form_.code.clear();
     positions_.clear();
     totalMarketValue_ = totalIncome_ = 0;
+    ++positionsVersion_;
     TradeRequest stocks(kStockListCommand);
     stocks.Add("version", "1")
         .Add("op_entrust_way", "7")
@@ -250,6 +251,33 @@ void ConsignModel::SyncTree(int child)
     select.rootIndex = 0;
     select.childIndex = child;
     host_.Post(select);
+}
+
+TradeListRows ConsignModel::PositionRows() const
+{
+    TradeListRows rows;
+    rows.count = static_cast<int>(positions_.size());
+    rows.writeRow = [this](gridkit::GridModel& grid, int row) {
+        const PositionRecord& r = positions_[static_cast<size_t>(row)];
+        PutText(grid, 0, row, r.stock_code);
+        PutText(grid, 1, row, r.stock_name);
+        PutNumber(grid, 2, row, static_cast<double>(r.current_amount));
+        PutNumber(grid, 3, row, MoneyValue(r.cost_price));
+        PutNumber(grid, 4, row, MoneyValue(r.last_price));
+        PutNumber(grid, 5, row, MoneyValue(r.market_value));
+        PutNumber(grid, 6, row, MoneyValue(r.income_balance));
+    };
+    rows.writeTotals = [this](gridkit::GridModel& grid, int row) {
+        grid.QuickSetNumber(5, row, MoneyValue(totalMarketValue_));
+        grid.QuickSetNumber(6, row, MoneyValue(totalIncome_));
+    };
+    rows.rowColor = [this](const gridkit::GridModel&, int row) {
+        if (row >= static_cast<int>(positions_.size()))
+            return kPlainRowColor;
+        const int64_t income = positions_[static_cast<size_t>(row)].income_balance;
+        return income > 1 ? kBuyRowColor : income < -1 ? kSellRowColor : kPlainRowColor;
+    };
+    return rows;
 }
 
 // ---- lookups
@@ -399,6 +427,7 @@ void ConsignModel::OnPositionsAnswer(const INTER_PACK& message)
     std::stable_sort(positions_.begin(), positions_.end(), [](const PositionRecord& a, const PositionRecord& b) {
         return a.stock_code > b.stock_code;
     });
+    ++positionsVersion_;
     host_.Changed();
 }
 

@@ -16,6 +16,7 @@
 #include "trade/OrderRecord.h"
 #include "trade/OrderSigning.h"
 #include "trade/PositionRecord.h"
+#include "trade/TradeListFill.h"
 
 #include <cstdint>
 #include <map>
@@ -146,6 +147,9 @@ public:
     const std::vector<PositionRecord>& Positions() const { return positions_; }
     int64_t TotalMarketValue() const { return totalMarketValue_; }
     int64_t TotalIncome() const { return totalIncome_; }
+    // The positions grid's rows; the version changes with every new list.
+    TradeListRows PositionRows() const;
+    int PositionsVersion() const { return positionsVersion_; }
     std::string LastLoginText() const; // UTF-8
     bool LookupName(const std::string& code, std::string* name) const;
     const std::string& MarketCode() const { return marketCode_; }
@@ -197,6 +201,7 @@ private:
     std::vector<PositionRecord> positions_;
     int64_t totalMarketValue_ = 0;
     int64_t totalIncome_ = 0;
+    int positionsVersion_ = 0;
 
     int64_t maxSell_ = 0;
     int64_t maxBuy_ = 0;

@@ -54,6 +54,31 @@ bool ReConsignModel::Post(const TradeRequest& request)
     return host_.Post(*send);
 }
 
+TradeListRows ReConsignModel::OrderRows() const
+{
+    TradeListRows rows;
+    rows.count = static_cast<int>(orders_.size());
+    rows.writeRow = [this](gridkit::GridModel& grid, int row) {
+        const OrderRecord& r = orders_[static_cast<size_t>(row)];
+        GridAddCheckCell(grid, row);
+        SetRowCellLook(grid, 0, row);
+        PutText(grid, 1, row, r.entrust_no);
+        PutText(grid, 2, row, FormatDateTime(r.entrust_time));
+        PutText(grid, 3, row, r.StatusText());
+        PutText(grid, 4, row, r.stock_code);
+        PutText(grid, 5, row, r.stock_name);
+        PutText(grid, 6, row, r.BsText());
+        PutNumber(grid, 7, row, MoneyValue(r.entrust_price));
+        PutNumber(grid, 8, row, static_cast<double>(r.entrust_amount));
+        PutNumber(grid, 9, row, static_cast<double>(r.business_amount));
+    };
+    rows.rowColor = [this](const gridkit::GridModel&, int row) {
+        return row < static_cast<int>(orders_.size()) ? DirectionColor(orders_[static_cast<size_t>(row)].BsText())
+                                                      : kPlainRowColor;
+    };
+    return rows;
+}
+
 bool ReConsignModel::SendQuery()
 {
     const TradeAccount account = host_.Account();
@@ -87,6 +112,7 @@ void ReConsignModel::OnLogin()
     orders_.clear();
     precheckPending_ = false;
     cancelPending_ = false;
+    ++ordersVersion_;
     host_.Changed();
 }
 
@@ -106,6 +132,7 @@ void ReConsignModel::OnListAnswer(const INTER_PACK& message)
     std::stable_sort(orders_.begin(), orders_.end(),
                      [](const OrderRecord& a, const OrderRecord& b) { return a.entrust_time > b.entrust_time; });
     noOrders_ = orders_.empty();
+    ++ordersVersion_;
     host_.Changed();
 }
 

@@ -8,6 +8,7 @@
 #include "trade/ConsignModel.h"
 #include "trade/OrderRecord.h"
 #include "trade/OrderSigning.h"
+#include "trade/TradeListFill.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Newest first.
     const std::vector<OrderRecord>& Orders() const { return orders_; }
     bool NoOrders() const { return noOrders_; }
+    TradeListRows OrderRows() const;
+    int OrdersVersion() const { return ordersVersion_; }
     bool QueryPending() const { return queryPending_; }
     bool PrecheckPending() const { return precheckPending_; }
     const ConfirmedOrder& Confirmed() const { return confirmed_; }
@@ -52,6 +55,7 @@ private:
     int requester_;
     std::vector<OrderRecord> orders_;
     bool noOrders_ = true;
+    int ordersVersion_ = 0;
     bool queryPending_ = false;
     bool precheckPending_ = false;
     bool cancelPending_ = false; // a signed single cancel waits for its answer

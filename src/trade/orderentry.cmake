@@ -17,7 +17,10 @@ if(VELMORA_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/TradeModalBoxes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CViewLockScreen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CViewPasswordP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CViewConsignP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CViewReConsignP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OrderEntryViews.cpp
   )
-  target_link_libraries(orderentry_views PUBLIC orderentry_model controls platform_window Qt6::Widgets)
+  target_link_libraries(orderentry_views PUBLIC orderentry_model trade controls platform_window Qt6::Widgets)
   velmora_warnings(orderentry_views)
 endif()
