@@ -90,7 +90,10 @@ int Global::Post(const INTER_PACK* message)
     std::unique_ptr<INTER_PACK> clone(message->Clone());
     if (!clone)
         return 0;
+    const bool trace = (ModuleMask() & 2) != 0;
     if (clone->NeedsUIThread()) {
+        if (trace)
+            TracePack(*clone, -1, false);
         const platform::HWND frame = MainFrameWindow();
         if (frame == 0)
             return 0; // nowhere to go
@@ -102,6 +105,10 @@ int Global::Post(const INTER_PACK* message)
     }
     {
         platform::LockGuard guard(commandLock_);
+        // Traced under the lock: the length is the list's, and the queued
+        // message cannot be taken and freed before its line is written.
+        if (trace && clone->Code() != IPC_LOG_MES)
+            TracePack(*clone, static_cast<int>(commands_.size()), false);
         commands_.push_back(std::move(clone));
     }
     workEvent_.Set();
@@ -277,6 +284,48 @@ void Global::SwitchQuotaView(const IPCS_SWITCH_QUOTA_VIEW* view)
     IPCS_SWITCH_VIEW_COMPLETE complete;
     complete.view.CopyFrom(*view);
     Post(&complete);
+}
+
+bool Global::OnMainFrameCreate()
+{
+    if (frame_)
+        frame_->CreateInfoDialog();
+    const bool started = !HasBackgroundThread() && StartBackgroundThread(); // stamps both links
+
+    Post(MakeStatusSet(settings_).get());
+    Post(MakeStatusComm(settings_).get());
+    for (int sequence : {0, 1}) {
+        IPCS_SVR_TYPE type;
+        type.serverType = serverType_;
+        type.sequence = sequence;
+        Post(&type);
+    }
+    Post(MakeQuotaFont(settings_).get());
+    Post(MakeQuotaColor(settings_).get());
+    IPCS_LOG_SET log;
+    log.CopyFrom(settings_.logSet);
+    Post(&log);
+    IPCS_QUOTA_REFRESH_TIME refresh;
+    refresh.period = 5000;
+    refresh.shortPeriod = 1000;
+    refresh.count = 5;
+    Post(&refresh);
+    IPCS_MAIN_INIT init;
+    init.mainFrameHandle = MainFrameWindow();
+    init.mainFrame = frame_ ? frame_->Frame() : nullptr;
+    Post(&init);
+    return started;
+}
+
+void Global::SetQuoteMap(const QuoteMap& map)
+{
+    if (&map != &quoteRecords_)
+        quoteRecords_ = map;
+}
+
+int Global::FindQuoteRecord(std::string_view market, std::string_view code, QuoteRecord* out) const
+{
+    return quoteRecords_.Get(market, code, out);
 }
 
 void Global::RegisterReceiver(IPackRegist* receiver)

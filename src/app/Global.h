@@ -9,6 +9,8 @@
 // Lock order: receivers lock, then a receiver's queue lock. The command list
 // lock, the log ring lock and the link locks are never held together with
 // another lock of the controller.
+#include "app/AppSettings.h"
+#include "app/QuoteRecord.h"
 #include "app/ServerLink.h"
 #include "common/AccountInfo.h"
 #include "common/CommandMessages.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMainFrame;
@@ -59,6 +62,8 @@ class GlobalFrame {
 public:
     virtual ~GlobalFrame() = default;
     virtual CMainFrame* Frame() = 0;
+    // Makes the information dialog from its template, hidden.
+    virtual void CreateInfoDialog() = 0;
     virtual void SwitchTradeView(int viewId) = 0;
     virtual void SetLocked(int locked) = 0;
     virtual platform::HWND LockScreenView() = 0;
@@ -116,6 +121,16 @@ public:
     // A copy of the last market description seen.
     IPCS_QUOTA_MARK KeptMark();
 
+    // The main frame is being created (UI thread): starts the background
+    // thread and posts the start-up broadcasts. True only when the thread
+    // was started here; the broadcasts are posted either way.
+    bool OnMainFrameCreate();
+
+    // The quotation board's records (UI thread): a copy of the board's map,
+    // and a full copy of one record out (1), or 0 with out untouched.
+    void SetQuoteMap(const QuoteMap& map);
+    int FindQuoteRecord(std::string_view market, std::string_view code, QuoteRecord* out) const;
+
     // Receivers are registered on the UI thread; they get PostCallback.
     void RegisterReceiver(IPackRegist* receiver);
     void UnregisterReceiver(IPackRegist* receiver);
@@ -171,6 +186,9 @@ public:
     // Queues a log message for the background thread (any thread); deleted
     // when the ring is full.
     void PushLog(std::unique_ptr<IPCS_LOG_MES> message);
+    // Reads base2.dat (UI thread, before any other thread of the controller).
+    bool LoadSettings(const std::string& path);
+    const APP_SET& Settings() const { return settings_; }
     uint32_t ModuleMask() const { return moduleMask_; }
     void SetModuleMask(uint32_t mask) { moduleMask_ = mask; }
 
@@ -192,6 +210,7 @@ private:
     // The log: messages go to the log writer or travel through the log ring.
     void WriteLog(const IPCS_LOG_MES& message);
     void WriteDropLine(const std::string& line);
+    void TracePack(const INTER_PACK& message, int count, bool taken);
     void LogRawBytes(const ServerLink& link, const unsigned char* bytes, size_t n);
     void LogReceive(const ServerLink& link, const NET_PACK& pack);
     void LogParsedRecord(const NET_PACK_PARSE& record);
@@ -211,10 +230,12 @@ private:
     IPCS_QUOTA_MARK marketDescription_;    // guarded by receiversLock_
     bool announcementSent_ = false;        // guarded by receiversLock_
 
-    std::atomic<uint32_t> moduleMask_{0};
+    APP_SET settings_;
+    std::atomic<uint32_t> moduleMask_{0}; // the settings' module mask
     int serverType_ = 0;
     bool idleLocked_ = false;
     uint32_t heartbeatQueued_[2] = {0, 0};
+    QuoteMap quoteRecords_;
 
     ServerLink quote_{*this, ServerLink::Quote};
     ServerLink trade_{*this, ServerLink::Trade};

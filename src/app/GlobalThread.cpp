@@ -2,6 +2,8 @@
 // of received packets, server errors, sending, heartbeats, the idle lock.
 #include "app/Global.h"
 
+#include "app/LogWriter.h"
+
 #include "common/Messages.h"
 #include "common/PackRegist.h"
 #include "net/INetThread.h"
@@ -91,8 +93,11 @@ void Global::BackgroundThreadProc()
         ReportDrops();
         if (workEvent_.Wait(kWaitMs)) {
             size_t before = 0;
-            while (std::unique_ptr<INTER_PACK> message = PopCommand(&before))
+            while (std::unique_ptr<INTER_PACK> message = PopCommand(&before)) {
+                if ((ModuleMask() & 2) && message->Code() != IPC_LOG_MES)
+                    TracePack(*message, static_cast<int>(before), true);
                 RunCommand(message.get());
+            }
         }
         {
             std::lock_guard guard(passLock_);
@@ -100,6 +105,8 @@ void Global::BackgroundThreadProc()
         }
         passChanged_.notify_all();
     }
+    if (ModuleMask() & 1)
+        LogWriter::Instance().WriteLine("Transaction global background thread exit.");
 }
 
 std::unique_ptr<INTER_PACK> Global::PopCommand(size_t* before)

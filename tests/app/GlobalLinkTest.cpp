@@ -72,6 +72,16 @@ protected:
         g->Link(link).SetConnection(conns[link].get());
     }
 
+    // A receiver registered with the controller; it outlives the background
+    // thread, which TearDown stops.
+    Receiver& AddReceiver(std::vector<int> codes)
+    {
+        receivers.push_back(std::make_unique<Receiver>(std::move(codes)));
+        g->RegisterReceiver(receivers.back().get());
+        return *receivers.back();
+    }
+
+    std::vector<std::unique_ptr<Receiver>> receivers;
     StepClock clock;
     exsim::SimOptions options;
     exsim::ExchangeSim sim;
@@ -147,8 +157,7 @@ TEST_F(LiveLinks, BurstBeforeTheDrainKeeps255InOrderAndCountsTheDrops)
     Connect(ServerLink::Quote, false);
     sim.SendBurst(Service::Quote, Notices(300));
     ASSERT_TRUE(WaitUntil([&] { return g->QuoteLink().Dropped() >= 45; }));
-    Receiver lists({IPC_RECV_LIST});
-    g->RegisterReceiver(&lists);
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
     ASSERT_TRUE(g->StartBackgroundThread());
     ASSERT_TRUE(lists.WaitForQueued(255));
     ASSERT_TRUE(Step(*g, clock, 10)); // anything else would have been drained by now
@@ -162,8 +171,7 @@ TEST_F(LiveLinks, BurstBeforeTheDrainKeeps255InOrderAndCountsTheDrops)
 TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
 {
     Connect(ServerLink::Quote, false);
-    Receiver errors({IPC_ERROR});
-    g->RegisterReceiver(&errors);
+    Receiver& errors = AddReceiver({IPC_ERROR});
     ASSERT_TRUE(g->StartBackgroundThread());
     sim.SendNotice(Service::Quote, 7, platform::Utf8ToGbk("十分钟后停机维护"));
     ASSERT_TRUE(errors.WaitForQueued(1));
@@ -180,8 +188,7 @@ TEST_F(LiveLinks, LostLinkIsReportedOnce)
     Connect(ServerLink::Quote, false);
     Connect(ServerLink::Trade, false);
     MainFrameScope frame;
-    Receiver status({IPC_NET_CON_STATUS});
-    g->RegisterReceiver(&status);
+    Receiver& status = AddReceiver({IPC_NET_CON_STATUS});
     ASSERT_TRUE(g->StartBackgroundThread());
     sim.CloseConnections(Service::Quote);
     ASSERT_TRUE(status.WaitForQueued(1));
@@ -207,8 +214,7 @@ TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
 {
     Connect(ServerLink::Quote, true);
     Connect(ServerLink::Trade, true);
-    Receiver lists({IPC_RECV_LIST});
-    g->RegisterReceiver(&lists);
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
     ASSERT_TRUE(g->StartBackgroundThread());
     INTER_PACK_NET_SEND request;
     const char* names[] = {"fund_account"};

@@ -26,6 +26,53 @@ void RunCommands(Global& g)
 
 std::string Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
+// ---- the process's controller ----
+
+TEST(GlobalInstance, MadeOnceAndNeverRemadeAfterDestruction)
+{
+    EXPECT_EQ(Global::Instance(), nullptr);
+    IPCS_SVR_TYPE t;
+    Global::PostCallback(&t); // no controller: ignored
+    Global* made = Global::Create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Global::Instance(), made);
+    EXPECT_EQ(Global::Create(), nullptr);
+    Global::PostCallback(&t);
+    Global::PostCallback(nullptr);
+    EXPECT_EQ(made->CommandCount(), 1u);
+    Global::Destroy();
+    EXPECT_EQ(Global::Instance(), nullptr);
+    Global::PostCallback(&t);
+    Global::Destroy(); // nothing left to destroy
+}
+
+TEST(GlobalQuoteRecords, SetQuoteMapCopiesEveryRecordAndFindLeavesMissesAlone)
+{
+    Global g;
+    QuoteMap map;
+    for (int i = 0; i < 100; ++i) {
+        QuoteRecord r;
+        r.marketCode = i % 2 ? "KBQ" : "ABC";
+        r.commodityCode = std::to_string(800000 + i);
+        r.cur = 1.25 * i;
+        r.open = i;
+        map.Set(r.marketCode, r.commodityCode, r);
+    }
+    g.SetQuoteMap(map);
+    map.clear(); // the controller holds its own copies
+    for (int i = 0; i < 100; ++i) {
+        QuoteRecord out;
+        ASSERT_EQ(g.FindQuoteRecord(i % 2 ? "KBQ" : "ABC", std::to_string(800000 + i), &out), 1);
+        EXPECT_EQ(out.cur, 1.25 * i);
+        EXPECT_EQ(out.open, i);
+        EXPECT_EQ(out.commodityCode, std::to_string(800000 + i));
+    }
+    QuoteRecord untouched;
+    untouched.cur = 7;
+    EXPECT_EQ(g.FindQuoteRecord("KBQ", "800000", &untouched), 0); // 800000 is under ABC
+    EXPECT_EQ(untouched.cur, 7);
+}
+
 // ---- Post ----
 
 struct PostCase {
@@ -254,7 +301,8 @@ TEST(GlobalBroadcast, AnnouncementRequestBodyCarriesTheFirstMarketCode)
 
 class FakeFrame final : public GlobalFrame {
 public:
-    CMainFrame* Frame() override { return nullptr; }
+    CMainFrame* Frame() override { return reinterpret_cast<CMainFrame*>(this); }
+    void CreateInfoDialog() override { ++infoDialogs; }
     void SwitchTradeView(int viewId) override { tradeViews.push_back(viewId); }
     void SetLocked(int l) override { locked = l; }
     platform::HWND LockScreenView() override { return 0; }
@@ -279,7 +327,41 @@ public:
     std::vector<int> shownModes;
     int locked = -1;
     int quoteKind = 0;
+    int infoDialogs = 0;
 };
+
+TEST(GlobalFrameCreate, StartsTheThreadOnceAndPostsTheStartUpBroadcastsInOrder)
+{
+    Global g;
+    g.SetServerType(18);
+    FakeFrame frame;
+    g.SetFrame(&frame);
+    MainFrameScope window;
+    Receiver all;
+    g.RegisterReceiver(&all);
+    EXPECT_TRUE(g.OnMainFrameCreate());
+    EXPECT_EQ(frame.infoDialogs, 1);
+    const std::vector<int> order = {IPC_STATUS_SET,   IPC_STATUS_COMM, IPC_SVR_TYPE,           IPC_SVR_TYPE, IPC_QUOTA_FONT,
+                                    IPC_QUOTA_COLOR, IPC_LOG_SET,     IPC_QUOTA_REFRESH_TIME, IPC_MAIN_INIT};
+    ASSERT_TRUE(all.WaitForQueued(order.size()));
+    EXPECT_FALSE(g.OnMainFrameCreate()); // the thread already runs; the broadcasts come again
+    ASSERT_TRUE(all.WaitForQueued(2 * order.size()));
+    g.StopBackgroundThread();
+    const auto got = all.TakeAll();
+    ASSERT_EQ(got.size(), 2 * order.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i]->Code(), order[i % order.size()]) << i;
+    EXPECT_EQ(static_cast<IPCS_SVR_TYPE&>(*got[2]).serverType, 18);
+    EXPECT_EQ(static_cast<IPCS_SVR_TYPE&>(*got[2]).sequence, 0);
+    EXPECT_EQ(static_cast<IPCS_SVR_TYPE&>(*got[3]).sequence, 1);
+    const auto& refresh = static_cast<IPCS_QUOTA_REFRESH_TIME&>(*got[7]);
+    EXPECT_EQ(refresh.period, 5000);
+    EXPECT_EQ(refresh.shortPeriod, 1000);
+    EXPECT_EQ(refresh.count, 5);
+    const auto& init = static_cast<IPCS_MAIN_INIT&>(*got[8]);
+    EXPECT_EQ(init.mainFrameHandle, window.window.Handle());
+    EXPECT_EQ(init.mainFrame, frame.Frame());
+}
 
 TEST(GlobalSwitchQuotaView, CodesFromTheMessageOrTheKeptDescription)
 {
