@@ -10,32 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-std::string IdentityTypeCode(int identityType)
-{
-    switch (identityType) {
-    case 0: return "P01";
-    case 2: return "C01";
-    case 80: return "C09";
-    default: return {};
-    }
-}
-
-std::string SsoServerTime(int64_t serverDate, int64_t serverTime)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%" PRId64 "%06" PRId64, serverDate, serverTime);
-    return text;
-}
-
 namespace {
-
-// "Error: [code],Msg:[message]," with the library's (GBK) message.
-std::string ErrorText(int code, const std::string& message)
-{
-    char head[48];
-    std::snprintf(head, sizeof head, "Error: [%d],Msg:[", code);
-    return head + message + "],";
-}
 
 void ShowError(QWidget* parent, const std::string& gbkText)
 {
@@ -49,7 +24,7 @@ bool SignOnTradeSide(QWidget* parent, BankSignClient& bank, const AccountInfo& a
     int code = 0;
     std::string message;
     if (!bank.CheckCertificateDate(&code, &message)) {
-        ShowError(parent, ErrorText(code, message));
+        ShowError(parent, BankErrorText(code, message));
         return false;
     }
     code = 0;
@@ -58,7 +33,7 @@ bool SignOnTradeSide(QWidget* parent, BankSignClient& bank, const AccountInfo& a
                                  SsoServerTime(account.svr_date, account.svr_time), &code, &message)) {
         std::string text = platform::Utf8ToGbk("证书校验失败，请重试。");
         if (!message.empty())
-            text += "\n" + ErrorText(code, message);
+            text += "\n" + BankErrorText(code, message);
         ShowError(parent, text);
         return false;
     }
