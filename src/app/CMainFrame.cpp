@@ -202,9 +202,25 @@ bool CMainFrame::CreateViews()
     m_trade->SwitchView(kViewFuncTree, 0, 0);
     m_trade->SwitchView(kViewConsignIntentBuy, 0, 1);
     m_views[kViewFuncTree].widget->setMinimumWidth(0);
-    m_trade->setSizes({kTreeColumnWidth, 1000});
-    m_trade->setChildrenCollapsible(true);
+    // The tree keeps its 130 pixels however the window is sized: the width
+    // is set once the splitter first has a size, and later resizes go to
+    // the trading view.
+    m_trade->setStretchFactor(0, 0);
+    m_trade->setStretchFactor(1, 1);
+    m_trade->installEventFilter(this);
     return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_trade && event->type() == QEvent::Resize && !m_treeSized) {
+        const int width = m_trade->width() - m_trade->handleWidth();
+        if (width > kTreeColumnWidth) {
+            m_treeSized = true;
+            m_trade->setSizes({kTreeColumnWidth, width - kTreeColumnWidth});
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::BuildFunctionTree()

@@ -92,6 +92,7 @@ protected:
     void OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool CreateViews();
@@ -122,6 +123,7 @@ private:
     mainframe::LayoutPlan m_plan;
     bool m_toolBarCreated = false;
     bool m_initialised = false;
+    bool m_treeSized = false;
     bool m_closing = false;
     bool m_closed = false;
     bool m_closePending = false;

@@ -4,7 +4,7 @@
 // writing one journal so a test sees the order of what happened.
 #include "app/Global.h"
 #include "app/GlobalConnect.h"
-#include "app/GlobalTestSupport.h"
+#include "GlobalTestSupport.h"
 #include "common/AccountInfo.h"
 #include "common/NetPack.h"
 #include "login/ILogin.h"
