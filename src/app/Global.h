@@ -110,6 +110,9 @@ public:
     static void PostCallback(const INTER_PACK* message);
     // Dispatch by category; the caller deletes the message afterwards.
     void ProcessPack(INTER_PACK* message);
+    // The main frame's handler of UM_DELIVER_PACK (UI thread): takes the
+    // message the post carried, handles it and frees it.
+    void OnDeliverPack(platform::WPARAM wParam);
     void HandleCommand(INTER_PACK* message);
     void BroadcastPack(const INTER_PACK* message);
     void BroadcastViewInitData();
@@ -154,6 +157,10 @@ public:
     // mode bits (1 quote, 2 trade): the login data and account, the links,
     // the receive callbacks, and the socket threads resumed.
     void TakeOverConnections(int mode);
+    // Closes a link's connection through the login service, under the link
+    // lock, so no send uses it while it goes. Every close of a logged-in
+    // connection comes here (a new login first closes the old ones).
+    void CloseConnection(int link);
     // The release before the frame closes: socket threads paused, background
     // thread stopped, connections closed through their links, rings emptied.
     // The result of stopping the thread.
@@ -216,6 +223,9 @@ public:
     void SetModuleMask(uint32_t mask) { moduleMask_ = mask; }
 
     size_t CommandCount() const;
+    // Runs what the command list holds on the calling thread, as the
+    // background thread would; only while that thread does not run.
+    size_t RunCommandsNow();
     uint32_t Now() const;
     // Completed passes of the background loop, and a wait for more of them
     // (for tests that step an injected clock).
@@ -234,6 +244,8 @@ private:
     void WriteLog(const IPCS_LOG_MES& message);
     void WriteDropLine(const std::string& line);
     void TracePack(const INTER_PACK& message, int count, bool taken);
+    // A start or exit line, when module bit 1 is set.
+    void LogLine(const std::string& text);
     void LogRawBytes(const ServerLink& link, const unsigned char* bytes, size_t n);
     void LogReceive(const ServerLink& link, const NET_PACK& pack);
     void LogParsedRecord(const NET_PACK_PARSE& record);

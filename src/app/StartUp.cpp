@@ -1,5 +1,7 @@
 #include "app/StartUp.h"
 
+#include "app/Global.h"
+#include "app/LogWriter.h"
 #include "app/TradeSignOn.h"
 #include "common/NetPack.h"
 #include "login/BankSignClient.h"
@@ -10,6 +12,7 @@
 #include "platform/InputIdle.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/TickCount.h"
 #include "platform/TextCodec.h"
 #include "platform/TimeZoneSetting.h"
 #include "protocol/IProtocol.h"
@@ -30,15 +33,17 @@ constexpr uint16_t kVersionBuild = 8;
 // The first login takes the quote and the trade service.
 constexpr int kQuoteAndTrade = 1 | 2;
 constexpr int kTradeBit = 2;
+// The server type the start-up broadcasts after a successful login.
+constexpr int kServerType = 18;
 
 void ShowError(const QString& text)
 {
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
 
-// Closes the login service's connections and its threads' work, as the main
-// frame's release step will once it exists: threads paused first, then the
-// quote and the trade connection.
+// Closes the login service's connections and its threads' work after a
+// login that was given up: threads paused first, then the quote and the
+// trade connection.
 void ReleaseConnections(ILogin& login)
 {
     login.PauseQuoteThread();
@@ -46,6 +51,30 @@ void ReleaseConnections(ILogin& login)
     login.CloseQuoteConnection();
     login.CloseTradeConnection();
 }
+
+// The process's controller for the start-up's scope: made once the
+// application object exists, destroyed (and its log closed) before it.
+struct ControllerScope {
+    Global* global = nullptr;
+    ControllerScope()
+    {
+        GlobalClock clock;
+        clock.now = &platform::TickCount32;
+        clock.lastInput = [](uint32_t* tick) {
+            *tick = platform::LastInputTick();
+            return true;
+        };
+        global = Global::Create(std::move(clock));
+    }
+    ~ControllerScope()
+    {
+        if (global)
+            Global::Destroy();
+        LogWriter::Instance().Close();
+    }
+    ControllerScope(const ControllerScope&) = delete;
+    ControllerScope& operator=(const ControllerScope&) = delete;
+};
 
 } // namespace
 
@@ -113,13 +142,28 @@ int StartUp::Run()
     }
     SetFrameKey(*key);
 
-    std::unique_ptr<IProtocol> protocol(CreateProtocol());
-    std::unique_ptr<ILogin> login(CreateLogin());
+    ControllerScope controller;
+    if (!controller.global)
+        return Fail(Outcome::NoLoginService);
+    Global& global = *controller.global;
+    // Read once, before any thread of the controller exists; the log opens
+    // only when the file asks for it.
+    const std::string programDir = *platform::ProgramDirectory();
+    global.LoadSettings(programDir + "base2.dat");
+    if (global.Settings().logSet.moduleMask != 0)
+        LogWriter::Instance().OpenInProgramDirectory(programDir, global.Settings().logSet, std::time(nullptr));
+
+    // The controller owns both services and releases the login service
+    // before the protocol it points at.
+    global.SetProtocol(std::unique_ptr<IProtocol>(CreateProtocol()));
+    global.SetLogin(std::unique_ptr<ILogin>(CreateLogin()));
+    IProtocol* protocol = global.Protocol();
+    ILogin* login = global.Login();
     if (!protocol || !login)
         return Fail(Outcome::NoLoginService);
     login->SetVersion(kVersionMajor, kVersionMinor, kVersionRevision, kVersionBuild);
-    login->SetProtocol(protocol.get());
-    if (auto* impl = dynamic_cast<LoginImpl*>(login.get())) {
+    login->SetProtocol(protocol);
+    if (auto* impl = dynamic_cast<LoginImpl*>(login)) {
         if (m_loginHook)
             impl->SetLoginDialogHook(m_loginHook);
         if (m_signHook)
@@ -149,29 +193,38 @@ int StartUp::Run()
             break;
         m_account.Reset();
     }
-    // No receiver of the connections exists yet (that is the controller's),
-    // so their socket threads stay paused until the release below.
     m_outcome = Outcome::LoggedIn;
     if (m_loggedInHook)
         m_loggedInHook(*login);
 
+    // The controller takes the connections over: its receive callbacks on
+    // the socket threads, its background thread decoding, broadcasting and
+    // keeping both links alive with heartbeats until the release.
+    global.SetServerType(kServerType);
+    global.SetLoginMode(bits);
+    global.TakeOverConnections(bits);
+    global.OnMainFrameCreate();
+    if (m_handedOverHook)
+        m_handedOverHook(global);
+
     std::cout << "velmora: logged in, fund account " << m_account.fund_account
-              << "; the main window is not part of this build yet, so the program releases the connections and ends."
+              << "; the main window is not part of this build yet: the connections stay up until the notice is closed."
               << std::endl;
     const QString account = QString::fromStdString(platform::GbkToUtf8(m_account.fund_account));
     const QString name = QString::fromStdString(platform::GbkToUtf8(m_account.client_name));
     QString text = QStringLiteral("登录成功：资金账号 %1").arg(account);
     if (!name.isEmpty())
         text += QStringLiteral("（%1）").arg(name);
-    text += QStringLiteral("。\n\n主窗口尚未包含在此版本中：程序将断开连接并退出。");
+    text += QStringLiteral("。\n\n主窗口尚未包含在此版本中：关闭此提示后程序将断开连接并退出。");
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONINFORMATION);
 
-    // Connections first, then the login service before the protocol: the
-    // service keeps a pointer to the protocol and must not outlive it. The
-    // bank client goes last.
-    ReleaseConnections(*login);
-    login.reset();
-    protocol.reset();
+    // The release as the main frame's close will run it: socket threads
+    // paused, background thread stopped, connections closed through their
+    // links. The controller then goes (login service before protocol), and
+    // the bank client last.
+    global.ReleaseConnections();
+    Global::Destroy();
+    controller.global = nullptr;
     bank.Release();
     return 0;
 }

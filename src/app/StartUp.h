@@ -1,10 +1,11 @@
 #pragma once
 // The program's start-up as far as the client reaches today: the program
-// directory, the frame key, the protocol service, the login service, the
-// bank signing client, the login with its bank step, then an honest report
-// and an orderly release. The controller and the main window that would
-// take over the logged-in connections are not part of the build yet.
-// UI thread only; a QApplication must exist.
+// directory, the time zone, the frame key, the controller with its settings
+// and log, the protocol and login services, the bank signing client, the
+// login with its bank step; then the controller takes the connections over
+// (receiving, broadcasting, heartbeats) while an honest notice is shown, and
+// releases them in order once it is closed. The main window is not part of
+// the build yet. UI thread only; a QApplication must exist.
 #include "common/AccountInfo.h"
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CDlgLogin;
+class Global;
 class CDlgSign;
 class ILogin;
 
@@ -55,6 +57,9 @@ public:
     void SetSignDialogHook(std::function<void(CDlgSign&)> hook) { m_signHook = std::move(hook); }
     // Called once logged in, before anything is released.
     void SetLoggedInHook(std::function<void(ILogin&)> hook) { m_loggedInHook = std::move(hook); }
+    // Called once the controller has taken the connections over and its
+    // background thread runs.
+    void SetHandedOverHook(std::function<void(Global&)> hook) { m_handedOverHook = std::move(hook); }
 
 private:
     int Fail(Outcome outcome);
@@ -65,4 +70,5 @@ private:
     std::function<void(CDlgLogin&)> m_loginHook;
     std::function<void(CDlgSign&)> m_signHook;
     std::function<void(ILogin&)> m_loggedInHook;
+    std::function<void(Global&)> m_handedOverHook;
 };

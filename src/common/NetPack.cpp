@@ -4,6 +4,7 @@
 #include "platform/SecureWipe.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 NET_PACK::~NET_PACK() { FreeBuffer(); }
@@ -33,6 +34,20 @@ void NET_PACK::CopyHeaderAndBody(const NET_PACK& source)
     command = source.command;
     flag = source.flag;
     SetData(source.data_.get(), source.data_ ? source.length_ : 0);
+}
+
+void NET_PACK::TakeHeaderAndBody(NET_PACK& source)
+{
+    if (&source == this)
+        return;
+    objectId = source.objectId;
+    serviceKind = source.serviceKind;
+    command = source.command;
+    flag = source.flag;
+    FreeBuffer();
+    data_ = std::move(source.data_);
+    capacity_ = std::exchange(source.capacity_, 0u);
+    length_ = std::exchange(source.length_, 0u);
 }
 
 void NET_PACK::SetData(const void* bytes, unsigned len)
@@ -93,6 +108,18 @@ void NET_PACK_PARSE::CopyFrom(const NET_PACK& source)
         names_ = parse->names_;
         values_ = parse->values_;
     }
+}
+
+void NET_PACK_PARSE::TakeFrom(NET_PACK_PARSE& source)
+{
+    if (&source == this)
+        return;
+    TakeHeaderAndBody(source);
+    Clear();
+    names_ = std::move(source.names_);
+    values_ = std::move(source.values_);
+    source.names_.clear();
+    source.values_.clear();
 }
 
 void NET_PACK_PARSE::Clear()

@@ -44,6 +44,8 @@ public:
 protected:
     explicit NET_PACK(int form) : form_(form) {}
     void CopyHeaderAndBody(const NET_PACK& source);
+    // Header values copied, body moved: the source keeps no body.
+    void TakeHeaderAndBody(NET_PACK& source);
 
 private:
     void FreeBuffer();
@@ -63,6 +65,9 @@ public:
     // From a NET_PACK_PARSE: header, body and every pair. From a plain
     // NET_PACK: header and body only.
     void CopyFrom(const NET_PACK& source) override;
+    // The same without copying: header, body and pairs move here, and the
+    // source is left empty (no body, no pairs).
+    void TakeFrom(NET_PACK_PARSE& source);
 
     void Clear();
     void Alloc(unsigned n);

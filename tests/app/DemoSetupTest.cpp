@@ -4,6 +4,7 @@
 #include "login/BankSignSettings.h"
 #include "login/LoginConfig.h"
 #include "platform/IniFile.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@ namespace {
 
 TEST(DemoSetup, WritesWhatTheLoginAndTheBankClientRead)
 {
-    char pattern[] = "/tmp/velmora-demo-setup-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const testsupport::ScratchDir scratch("demo-setup");
+    ASSERT_TRUE(scratch.Ok());
+    const std::string dir = scratch.Str();
 
     demosetup::DemoSetupOptions options;
     std::string error;
@@ -46,7 +47,6 @@ TEST(DemoSetup, WritesWhatTheLoginAndTheBankClientRead)
     ASSERT_TRUE(bank) << error;
     EXPECT_EQ(bank->authServletUrl, "https://127.0.0.1:4443/AuthServlet/AuthServlet");
     EXPECT_EQ(bank->http.caFile, dir + "/ca.crt");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DemoSetup, RefusesIncompleteOrMalformedArguments)

@@ -5,14 +5,18 @@
 
 #include "ExchangeSim.h"
 
+#include "app/LogWriter.h"
 #include "net/INetThread.h"
 #include "net/INetTrans.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -183,14 +187,34 @@ TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
     EXPECT_NE(text.find("：十分钟后停机维护"), std::string::npos) << text;
 }
 
-TEST_F(LiveLinks, LostLinkIsReportedOnce)
+// A peer close, and a frame whose trailer is spoiled (the stream can no
+// longer be trusted), each report the link lost exactly once.
+class LostLink : public LiveLinks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostLink, IsReportedOnce)
 {
-    Connect(ServerLink::Quote, false);
+    const bool spoiled = GetParam();
+    Connect(ServerLink::Quote, spoiled); // a spoiled answer needs a served connection
     Connect(ServerLink::Trade, false);
     MainFrameScope frame;
     Receiver& status = AddReceiver({IPC_NET_CON_STATUS});
     ASSERT_TRUE(g->StartBackgroundThread());
-    sim.CloseConnections(Service::Quote);
+    if (spoiled) {
+        // The hello's answer first, then the time request's answer spoiled.
+        ASSERT_TRUE(sim.WaitFor([](const exsim::ReceivedPacket& p) { return p.command == 1; },
+                                std::chrono::seconds(3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim.CorruptTrailers(Service::Quote, 1);
+        INTER_PACK_NET_SEND time;
+        time.pack = std::make_unique<NET_PACK>();
+        time.pack->objectId = 2;
+        time.pack->command = 5;
+        const unsigned char head[13] = {1, 7, 0, 0, 0};
+        time.pack->SetData(head, sizeof head);
+        g->Post(&time);
+    } else {
+        sim.CloseConnections(Service::Quote);
+    }
     ASSERT_TRUE(status.WaitForQueued(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a second report would come by now
     const auto got = status.TakeAll();
@@ -209,6 +233,8 @@ TEST_F(LiveLinks, LostLinkIsReportedOnce)
             EXPECT_EQ(static_cast<const IPCS_CON_DIS&>(*p).link, 1);
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseAndSpoiledFrame, LostLink, ::testing::Bool());
 
 TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
 {
@@ -238,6 +264,59 @@ TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
         }
     }
     EXPECT_TRUE(answered);
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(LiveLinks, LogNamesEachLinkHidesTradeBytesAndReportsDropsOncePerSecond)
+{
+    testsupport::ScratchDir dir("global-log");
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = (dir / "run.log").string();
+    IPCS_LOG_SET masks;
+    masks.moduleMask = 1 | 2 | 16 | 256;
+    masks.levelMask = 1 | 2 | 4 | 8;
+    ASSERT_TRUE(LogWriter::Instance().Open(path, masks));
+    g->SetModuleMask(static_cast<uint32_t>(masks.moduleMask));
+
+    Connect(ServerLink::Quote, false);
+    Connect(ServerLink::Trade, false);
+    sim.SendBurst(Service::Quote, Notices(300));
+    ASSERT_TRUE(WaitUntil([&] { return g->QuoteLink().Dropped() >= 45; }));
+    sim.SendNotice(Service::Trade, 7, "trade-secret-notice");
+    Receiver& lists = AddReceiver({IPC_RECV_LIST});
+    ASSERT_TRUE(g->StartBackgroundThread());
+    ASSERT_TRUE(WaitUntil([&] { return lists.QueuedCount() >= 256; }));
+    // Drops are reported once a second at most: one line for the burst,
+    // however many passes follow within the second, and none without news.
+    for (uint32_t t = 100; t <= 3000; t += 100)
+        ASSERT_TRUE(Step(*g, clock, t));
+    g->StopBackgroundThread();
+    LogWriter::Instance().Close();
+    g->SetModuleMask(0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string log = buffer.str();
+    EXPECT_EQ(Occurrences(log, "quote receive ring full: 45 message(s) dropped"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Occurrences(log, "ring full"), 1u);
+    EXPECT_EQ(Occurrences(log, "[quota receive: 2]"), 255u);
+    EXPECT_EQ(Occurrences(log, "[trans receive: 4]"), 1u);
+    EXPECT_GE(Occurrences(log, "[quota raw: 1]"), 1u);
+    EXPECT_GE(Occurrences(log, "[trans raw: 1]"), 1u);
+    // The trade link's bytes are never shown, received or raw; the decoded
+    // notice is a record of named fields, shown like every parsed record.
+    EXPECT_EQ(Occurrences(log, "trade-secret-notice"), 1u);
+    EXPECT_EQ(Occurrences(log, "\tdescription\n\ttrade-secret-notice\n"), 1u);
+    EXPECT_NE(log.find("Inter pack process from list"), std::string::npos);
+    EXPECT_NE(log.find("Transaction global background thread exit."), std::string::npos);
 }
 
 // Receivers that drain on their own workers while packets and broadcasts

@@ -1,6 +1,7 @@
 // The program's start-up, offscreen, as run.sh starts it: a program directory
 // with the bank's two libraries, the demo certificates and the settings the
 // demo setup writes, against the test exchange and its bank service.
+#include "app/Global.h"
 #include "app/StartUp.h"
 #include "app/TradeSignOn.h"
 
@@ -9,13 +10,16 @@
 #include "DemoSetup.h"
 #include "ExchangeSim.h"
 #include "banksafe/BankLibraryApi.h"
+#include "common/Messages.h"
 #include "common/NetPack.h"
+#include "common/PackRegist.h"
 #include "login/CDlgLogin.h"
 #include "login/CDlgSign.h"
 #include "login/ILogin.h"
 #include "net/INetTrans.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ScratchDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,19 +68,16 @@ protected:
     {
         bank.Stop();
         platform::SetProgramDirectoryOverride("");
-        for (const auto& dir : dirs)
-            fs::remove_all(dir);
+        dirs.clear();
     }
 
     // A complete demo directory; the bank service is started on its
     // certificates the first time, refusing the given identity numbers.
     fs::path MakeProgramDir(std::set<std::string> refused = {})
     {
-        char pattern[] = "/tmp/velmora-startup-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        const fs::path dir = made ? made : "/tmp";
-        dirs.push_back(dir);
+        dirs.push_back(std::make_unique<testsupport::ScratchDir>("startup"));
+        EXPECT_TRUE(dirs.back()->Ok());
+        const fs::path dir = dirs.back()->Path();
         const std::string script = std::string("bash '") + DEMO_CERT_SCRIPT + "' '" + dir.string() + "' >/dev/null";
         EXPECT_EQ(std::system(script.c_str()), 0);
         fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
@@ -89,7 +90,7 @@ protected:
         } else {
             // Later directories trust the first one's certificates.
             for (const char* file : {"ca.crt", "user.crt", "user.key", "bank.crt"})
-                fs::copy_file(dirs.front() / file, dir / file, fs::copy_options::overwrite_existing);
+                fs::copy_file(dirs.front()->Path() / file, dir / file, fs::copy_options::overwrite_existing);
         }
         demosetup::DemoSetupOptions setup;
         setup.dir = dir.string();
@@ -136,7 +137,7 @@ protected:
 
     exsim::ExchangeSim sim;
     exchange::BankAuthService bank;
-    std::vector<fs::path> dirs;
+    std::vector<std::unique_ptr<testsupport::ScratchDir>> dirs;
     int loginDialogs = 0, signDialogs = 0;
     std::vector<platform::MessageBoxRequest> boxes;
     platform::ScopedMessageBoxHook hook{[this](const platform::MessageBoxRequest& r) {
@@ -165,10 +166,43 @@ TEST_F(StartUpTest, ReachesTheLoggedInResultAndReleasesEverything)
         EXPECT_EQ(fund, "10000002");
         EXPECT_TRUE(boxes.empty()); // no error on the way
     });
+    // The controller holds both links: what it sends reaches the exchange on
+    // the right one, and what the exchange sends is broadcast.
+    class Lists final : public IPackRegist {
+    public:
+        bool Accept(const INTER_PACK* m) override { return m && m->Code() == IPC_RECV_LIST; }
+    } lists;
+    bool controllerRan = false;
+    startUp.SetHandedOverHook([&](Global& global) {
+        controllerRan = true;
+        EXPECT_EQ(Global::Instance(), &global);
+        EXPECT_TRUE(global.HasBackgroundThread());
+        EXPECT_TRUE(global.QuoteLink().HasConnection());
+        EXPECT_TRUE(global.TradeLink().HasConnection());
+        EXPECT_EQ(global.ServerType(), 18);
+        std::string fund;
+        EXPECT_TRUE(GetString(&global.LoginData(), "fund_account", &fund));
+        EXPECT_EQ(fund, "10000002");
+        global.RegisterReceiver(&lists);
+        for (int objectId : {2, 3}) {
+            INTER_PACK_NET_SEND heartbeat;
+            heartbeat.pack = std::make_unique<NET_PACK>();
+            heartbeat.pack->objectId = objectId;
+            heartbeat.pack->command = 4;
+            global.Post(&heartbeat);
+        }
+        EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Quote, 1, std::chrono::seconds(5)));
+        EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Trade, 1, std::chrono::seconds(5)));
+        sim.SendNotice(exsim::Service::Trade, 7, "notice");
+        EXPECT_TRUE(Until([&] { return lists.QueuedCount() >= 1; }, 5000));
+        global.UnregisterReceiver(&lists);
+    });
 
     EXPECT_EQ(startUp.Run(), 0);
     EXPECT_EQ(startUp.GetOutcome(), StartUp::Outcome::LoggedIn);
     EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(controllerRan);
+    EXPECT_EQ(Global::Instance(), nullptr); // destroyed by the end of the start-up
     EXPECT_EQ(loginDialogs, 1);
     EXPECT_EQ(signDialogs, 1);
     EXPECT_EQ(bank.AcceptedCount(), 1);

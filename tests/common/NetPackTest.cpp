@@ -69,6 +69,35 @@ TEST(NetPack, CloneKeepsClassPairsAndIndependence)
     EXPECT_EQ(v, 0); // the first of two equal names wins
 }
 
+TEST(NetPack, TakeFromMovesEverythingAndEmptiesTheSource)
+{
+    NET_PACK_PARSE src;
+    src.objectId = 5;
+    src.serviceKind = 5;
+    src.command = 0x124;
+    src.flag = 1;
+    src.SetData("body", 4);
+    src.AddField("comm_code", "800001");
+    src.AddField("cur", "12.5");
+    NET_PACK_PARSE dst;
+    dst.SetData("old body that is longer", 23);
+    dst.AddField("stale", "x");
+    dst.TakeFrom(src);
+    EXPECT_EQ(dst.objectId, 5);
+    EXPECT_EQ(dst.command, 0x124);
+    EXPECT_EQ(dst.flag, 1);
+    ASSERT_EQ(dst.Count(), 2u);
+    EXPECT_EQ(dst.Value(1), "12.5");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dst.Data()), dst.Length()), "body");
+    EXPECT_EQ(src.Count(), 0u);
+    EXPECT_EQ(src.Length(), 0u);
+    EXPECT_EQ(src.Data(), nullptr);
+    src.SetData("again", 5); // the source stays usable
+    EXPECT_EQ(src.Length(), 5u);
+    dst.TakeFrom(dst); // onto itself: nothing changes
+    EXPECT_EQ(dst.Count(), 2u);
+}
+
 TEST(NetPack, CopyFromParseIntoRawKeepsFormAndDropsPairs)
 {
     NET_PACK_PARSE src;

@@ -3,6 +3,7 @@
 // for each test.
 #include "BankSignFixture.h"
 #include "banksafe/SignedText.h"
+#include "support/ScratchDir.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -314,8 +315,9 @@ namespace {
 // a whole single sign-on through TLS verification and both signatures.
 TEST(DemoCertificates, CarryASingleSignOn)
 {
-    const fs::path dir = fs::temp_directory_path() / ("velmora-demo-certs-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const testsupport::ScratchDir scratch("demo-certs");
+    ASSERT_TRUE(scratch.Ok());
+    const fs::path& dir = scratch.Path();
     const std::string command = std::string("bash '") + DEMO_CERT_SCRIPT + "' '" + dir.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
@@ -337,7 +339,6 @@ TEST(DemoCertificates, CarryASingleSignOn)
     }
     platform::SetProgramDirectoryOverride("");
     bank.Stop();
-    fs::remove_all(dir);
 }
 
 } // namespace
@@ -350,9 +351,9 @@ class RogueLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("velmora-rogue-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        scratch_ = std::make_unique<testsupport::ScratchDir>("rogue");
+        ASSERT_TRUE(scratch_->Ok());
+        dir_ = scratch_->Path();
         fs::copy_file(ROGUE_LIBRARY, dir_ / BANKSAFE_LIBRARY_FILE);
         fs::copy_file(ROGUE_LIBRARY, dir_ / HTTPDLL_LIBRARY_FILE);
         WriteText(dir_ / "banksafecfg.ini", "");
@@ -363,8 +364,9 @@ protected:
     {
         unsetenv("ROGUE_CONTENT_SIZE");
         platform::SetProgramDirectoryOverride("");
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
+    std::unique_ptr<testsupport::ScratchDir> scratch_;
     fs::path dir_;
 };
 

@@ -7,6 +7,7 @@
 #include "TestPki.h"
 #include "banksafe/BankLibraryApi.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,9 @@ class BankSignClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path()
-            / ("velmora-bank-" + std::to_string(getpid()) + "-"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        scratch_ = std::make_unique<testsupport::ScratchDir>("bank");
+        ASSERT_TRUE(scratch_->Ok());
+        dir_ = scratch_->Path();
         std::string error;
         TestPkiOptions pki;
         pki.userNotAfter = kUserExpiry;
@@ -71,7 +70,7 @@ protected:
         client_.Release();
         bank_.Stop();
         platform::SetProgramDirectoryOverride("");
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     // Certificates named relative to the configuration file.
@@ -92,6 +91,7 @@ protected:
         ASSERT_EQ(StartBankSignClient(client_), "") << client_.StartError();
     }
 
+    std::unique_ptr<testsupport::ScratchDir> scratch_;
     fs::path dir_;
     exchange::BankAuthService bank_;
     BankSignClient client_;

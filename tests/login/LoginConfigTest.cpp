@@ -1,6 +1,7 @@
 // base1.dat: the layout is built here byte by byte, independently of the
 // code under test, so a drift in either the record or the field order shows.
 #include "login/LoginConfig.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,12 @@ class LoginConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("velmora-base1-" + std::to_string(::getpid()) + "-"
-                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        scratch_ = std::make_unique<testsupport::ScratchDir>("base1");
+        ASSERT_TRUE(scratch_->Ok());
+        dir_ = scratch_->Path();
         path_ = (dir_ / "base1.dat").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { scratch_.reset(); }
 
     void WriteFile(const Bytes& b) const
     {
@@ -90,6 +90,7 @@ protected:
         return b;
     }
 
+    std::unique_ptr<testsupport::ScratchDir> scratch_;
     fs::path dir_;
     std::string path_;
 };

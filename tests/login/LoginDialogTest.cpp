@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         sim = StartSim();
-        dir = TempDir();
+        dir = scratch.Str();
         WriteBase1(dir + "/base1.dat", 1, "10000001", {Server(sim->QuotePort())}, {Server(sim->TradePort())});
         config.SetPath(dir + "/base1.dat");
         ASSERT_EQ(config.Load(), 1);
@@ -57,6 +57,7 @@ protected:
         return platform::IDOK;
     }};
     std::unique_ptr<exsim::ExchangeSim> sim;
+    testsupport::ScratchDir scratch{"login"};
     std::string dir;
     LoginConfig config;
     std::unique_ptr<IProtocol> protocol{CreateProtocol()};
@@ -197,7 +198,8 @@ TEST_F(LoginDialogs, FullLoginReachesTheLoginPack)
 
 TEST_F(LoginDialogs, MissingConfigurationRefusesEveryLogin)
 {
-    const std::string empty = TempDir();
+    const testsupport::ScratchDir emptyDir("login-empty");
+    const std::string empty = emptyDir.Str();
     platform::SetProgramDirectoryOverride(empty);
     std::unique_ptr<ILogin> login(CreateLogin());
     for (int i = 0; i < 2; ++i) {

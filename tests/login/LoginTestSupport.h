@@ -9,6 +9,8 @@
 #include "net/INetThread.h"
 #include "platform/TextCodec.h"
 
+#include "support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -154,13 +156,6 @@ inline std::unique_ptr<exsim::ExchangeSim> StartSim()
     std::string error;
     EXPECT_TRUE(sim->Start(options, &error)) << error;
     return sim;
-}
-
-inline std::string TempDir()
-{
-    char pattern[] = "/tmp/velmora-login-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    return dir ? dir : "/tmp";
 }
 
 } // namespace logintest

@@ -216,7 +216,8 @@ TEST_F(ServerAttempts, TradeLoginAcceptsAndRefuses)
 // The worker as the dialog runs it: quote, then trade, then the posted end.
 TEST_F(ServerAttempts, WorkerLogsInToBothServicesOrReportsTheFailure)
 {
-    const std::string dir = TempDir();
+    const testsupport::ScratchDir scratch("login");
+    const std::string dir = scratch.Str();
     WriteBase1(dir + "/base1.dat", 0, "", {Server(ClosedPort(), 1), Server(first->QuotePort(), 2)},
                {Server(first->TradePort())});
     LoginConfig config;
@@ -254,7 +255,8 @@ TEST_F(ServerAttempts, WorkerLogsInToBothServicesOrReportsTheFailure)
 // can be started again afterwards.
 TEST_F(ServerAttempts, StopEndsTheWorkerDuringItsWaits)
 {
-    const std::string dir = TempDir();
+    const testsupport::ScratchDir scratch("login");
+    const std::string dir = scratch.Str();
     first->SetHelloMode(Service::Quote, HelloMode::Silent);
     WriteBase1(dir + "/base1.dat", 0, "", {Server(first->QuotePort()), Server(second->QuotePort())}, {});
     LoginConfig config;
@@ -400,7 +402,8 @@ private:
 TEST_F(ServerAttempts, StopInterruptsAHangingConnect)
 {
     FullListener listener;
-    const std::string dir = TempDir();
+    const testsupport::ScratchDir scratch("login");
+    const std::string dir = scratch.Str();
     WriteBase1(dir + "/base1.dat", 0, "", {Server(listener.Port()), Server(second->QuotePort())}, {});
     LoginConfig config;
     config.SetPath(dir + "/base1.dat");

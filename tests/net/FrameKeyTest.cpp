@@ -4,6 +4,7 @@
 #include "common/NetPack.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ TEST(FrameKey, DefaultWhenMissingValueWhenGivenErrorWhenMalformed)
 
 TEST(FrameKey, LoadedFromClientIniAndUsedByNewConnections)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "velmora-framekey-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::ScratchDir scratch("framekey");
+    ASSERT_TRUE(scratch.Ok());
+    const auto& dir = scratch.Path();
     platform::SetProgramDirectoryOverride(dir.string());
     std::string error;
     auto key = LoadFrameKey(&error);
@@ -62,5 +63,4 @@ TEST(FrameKey, LoadedFromClientIniAndUsedByNewConnections)
     std::ofstream(dir / "client.ini") << "frame_key=not-a-key\n";
     EXPECT_FALSE(LoadFrameKey(&error));
     platform::SetProgramDirectoryOverride("");
-    std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ TEST(IniFile, ParsesKeysCommentsAndSections)
 
 TEST(IniFile, MissingFileIsEmptyAndProgramDirectoryOverride)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "velmora-ini-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::ScratchDir scratch("ini");
+    ASSERT_TRUE(scratch.Ok());
+    const auto& dir = scratch.Path();
     SetProgramDirectoryOverride(dir.string() + "/");
     ASSERT_EQ(ProgramDirectory().value_or(""), dir.string());
     std::string err;
@@ -40,5 +41,4 @@ TEST(IniFile, MissingFileIsEmptyAndProgramDirectoryOverride)
     EXPECT_FALSE(ParseHexBytes("zz23456789abcdef0123456789abcdef", key, 16));
     SetProgramDirectoryOverride("");
     EXPECT_NE(ProgramDirectory().value_or(""), dir.string());
-    std::filesystem::remove_all(dir);
 }
