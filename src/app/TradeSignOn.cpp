@@ -1,41 +1,21 @@
 #include "app/TradeSignOn.h"
 
-#include "app/StartUp.h"
-#include "common/AccountInfo.h"
-#include "login/BankSignClient.h"
+#include "app/CTransactionApp.h"
 #include "login/SsoProgress.h"
 #include "platform/MessageBox.h"
-#include "platform/TextCodec.h"
 
-#include <cinttypes>
-#include <cstdio>
-
-namespace {
-
-void ShowError(QWidget* parent, const std::string& gbkText)
+bool BankConnectHooks::CheckCertificateDate(int* code, std::string* message)
 {
-    platform::MessageBoxGbk(parent, gbkText, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
+    return bank_.CheckCertificateDate(code, message);
 }
 
-} // namespace
-
-bool SignOnTradeSide(QWidget* parent, BankSignClient& bank, const AccountInfo& account)
+bool BankConnectHooks::SsoLogin(const std::string& identityCode, const std::string& idNo,
+                                const std::string& serverTime, int* code, std::string* message)
 {
-    int code = 0;
-    std::string message;
-    if (!bank.CheckCertificateDate(&code, &message)) {
-        ShowError(parent, BankErrorText(code, message));
-        return false;
-    }
-    code = 0;
-    message.clear();
-    if (!RunSsoLoginWithProgress(parent, bank, IdentityTypeCode(account.identity_type), account.id_no,
-                                 SsoServerTime(account.svr_date, account.svr_time), &code, &message)) {
-        std::string text = platform::Utf8ToGbk("证书校验失败，请重试。");
-        if (!message.empty())
-            text += "\n" + BankErrorText(code, message);
-        ShowError(parent, text);
-        return false;
-    }
-    return true;
+    return RunSsoLoginWithProgress(nullptr, bank_, identityCode, idNo, serverTime, code, message);
+}
+
+void BankConnectHooks::ShowError(const std::string& gbkText)
+{
+    platform::MessageBoxGbk(nullptr, gbkText, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
