@@ -428,6 +428,39 @@ void CMainFrame::SwitchTradeView(int viewId)
     m_trade->SwitchView(viewId, 0, 1);
 }
 
+void CMainFrame::SetLocked(int locked)
+{
+    m_layout.locked = locked;
+    if (locked)
+        CloseTradeBoxes();
+}
+
+bool CMainFrame::IsTradePart(const QWidget* widget) const
+{
+    if (widget == m_trade)
+        return true;
+    for (const auto& [id, view] : m_views)
+        if (view.widget == widget)
+            return id != kViewQuotation && id != kViewTransfer && id != kViewLockScreen;
+    return false;
+}
+
+void CMainFrame::CloseTradeBoxes()
+{
+    // Whatever a trading view asked is no longer for the person in front of
+    // a locked screen.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QDialog*>(top);
+        if (!box || !box->isVisible())
+            continue;
+        for (QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+            if (IsTradePart(w)) {
+                box->reject();
+                break;
+            }
+    }
+}
+
 // ---- hot keys ----
 
 void CMainFrame::RegisterHotKeys()
@@ -509,7 +542,7 @@ void CMainFrame::OnCommand(int id)
     case mainframe::ID_TRADE_LOGOUT: OnTradeLogout(); break;
     case ID_TRADE_LOGIN: OnTradeLogin(); break;
     case ID_LOCK_SCREEN:
-        m_layout.locked = 1;
+        SetLocked(1);
         ShowViews(m_global.LoginMode());
         break;
     case ID_OPEN_HELP: OnOpenHelp(); break;

@@ -47,7 +47,8 @@ public:
     CMainFrame* Frame() override { return this; }
     void CreateInfoDialog() override;
     void SwitchTradeView(int viewId) override;
-    void SetLocked(int locked) override { m_layout.locked = locked; }
+    // Locking also ends the open boxes of the trade part.
+    void SetLocked(int locked) override;
     platform::HWND LockScreenView() override;
     void SetQuoteViewKind(int kind) override { m_layout.quoteKind = kind; }
     void ShowViews(int loginMode) override;
@@ -104,6 +105,8 @@ private:
     void OnHotKey(int index);
     void SetTradeButtonText(bool loggedIn);
     void TryPendingClose();
+    void CloseTradeBoxes();
+    bool IsTradePart(const QWidget* widget) const;
     void ShowPlanned(const mainframe::LayoutPlan& plan);
     void DetachAll();
 

@@ -1,6 +1,8 @@
 #include "app/SingleInstanceLock.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +15,16 @@ std::string SingleInstanceLock::LockFileName(const std::string& programDirectory
     std::string name = "velmora-";
     for (char c : programDirectory)
         name += c == '/' ? 'A' : c;
-    return name + ".lock";
+    // The replacement alone would give /opt/a/b and /opt/aAb one name; a
+    // hash of the exact path keeps installations apart.
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : programDirectory) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "-%016llx.lock", static_cast<unsigned long long>(hash));
+    return name + tail;
 }
 
 SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& programDirectory,
@@ -27,8 +38,8 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& progra
         dir = runtime && *runtime ? runtime : tmp && *tmp ? tmp : "/tmp";
     }
     std::string name = LockFileName(programDirectory);
-    // A file name has at most 255 bytes; a deep directory keeps its tail,
-    // which is what tells two installations apart.
+    // A file name has at most 255 bytes; a deep directory keeps its tail
+    // (the hash among it).
     if (name.size() > 255)
         name = name.substr(name.size() - 255);
     path_ = dir + "/" + name;

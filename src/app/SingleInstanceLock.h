@@ -21,7 +21,8 @@ public:
     bool Held() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
-    // The lock file's name for a directory: every '/' becomes 'A'.
+    // The lock file's name for a directory: every '/' becomes 'A', and a hash
+    // of the exact path follows.
     static std::string LockFileName(const std::string& programDirectory);
 
 private:

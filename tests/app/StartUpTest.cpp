@@ -297,6 +297,7 @@ TEST_F(StartUpTest, LostTradeLinkInModeTwoClosesAfterTheOpenBox)
     bool boxEnded = false;
     QTimer::singleShot(0, frame, [&] {
         QDialog box(frame);
+        QTimer::singleShot(8000, &box, [&box] { box.done(2); });
         QTimer::singleShot(0, frame, [&] { sim.CloseConnections(exsim::Service::Trade); });
         box.exec();
         EXPECT_FALSE(frame->IsClosed());

@@ -265,11 +265,25 @@ TEST_F(MainFrameTest, TradeLogoutAndLoginInModeThree)
     EXPECT_TRUE(frame->StackSplitter()->isVisible());
     EXPECT_TRUE(Until([&] { return Placeholder(kViewOrder)->LoginData().Count() == 2; }));
 
-    // The lock command shows the lock view in the trade row.
-    frame->OnCommand(ID_LOCK_SCREEN);
+    // Locking while a trading view's box is open ends the box, and the lock
+    // view takes the trade row.
+    bool boxEnded = false;
+    QTimer::singleShot(0, frame.get(), [&] {
+        QDialog box(frame->View(kViewOrder));
+        QTimer::singleShot(5000, &box, [&box] { box.done(2); });
+        QTimer::singleShot(0, frame.get(), [&] {
+            IPCS_PASS_LOCK lock;
+            lock.lock = 1;
+            global->Post(&lock);
+        });
+        EXPECT_EQ(box.exec(), QDialog::Rejected);
+        boxEnded = true;
+    });
+    ASSERT_TRUE(Until([&] { return boxEnded; }));
     Settle();
     EXPECT_TRUE(Shown(kViewLockScreen));
     EXPECT_FALSE(frame->HotKey(0)->isEnabled());
+    EXPECT_GE(Placeholder(kViewLockScreen)->Activations(), 1);
 }
 
 TEST_F(MainFrameTest, QuoteOnlyStartSaysLogin)
@@ -296,6 +310,7 @@ TEST_F(MainFrameTest, TradeLogoutInModeTwoClosesOnceEvenInsideAModalBox)
     bool boxEnded = false;
     QTimer::singleShot(0, frame.get(), [&] {
         QDialog box(frame.get());
+        QTimer::singleShot(5000, &box, [&box] { box.done(2); });
         QTimer::singleShot(0, frame.get(), [&] {
             platform::PostWindowMessage(frame->GetSafeHwnd(), WM_COMMAND, mainframe::ID_TRADE_LOGOUT, 0);
         });
