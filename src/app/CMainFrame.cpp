@@ -180,6 +180,10 @@ bool CMainFrame::CreateViews()
                        static_cast<QWidget*>(m_rows4), static_cast<QWidget*>(m_trade)})
         s->hide();
     m_stack->setChildrenCollapsible(false);
+    // Height changes go to the quote row; the trade row keeps its size.
+    m_stack->setStretchFactor(0, 1);
+    m_stack->setStretchFactor(1, 0);
+    m_stack->installEventFilter(this);
 
     bool ok = AddView(kViewQuotation) && AddView(kViewTransfer);
     if (!ok)
@@ -213,6 +217,11 @@ bool CMainFrame::CreateViews()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_stack && event->type() == QEvent::Resize && m_rowsPending) {
+        // The rows asked for before the splitter had its final height.
+        m_rowsPending = false;
+        SizeRows();
+    }
     if (watched == m_trade && event->type() == QEvent::Resize && !m_treeSized) {
         const int width = m_trade->width() - m_trade->handleWidth();
         if (width > kTreeColumnWidth) {
@@ -407,10 +416,20 @@ void CMainFrame::LayoutPanes(int loginMode, bool sizeRows)
     if (h <= 0)
         return;
     if (sizeRows) {
-        const RowSizes rows = StackRows(h);
-        m_stack->setSizes({rows.quote, rows.trade});
+        SizeRows();
+        // A maximise or a new part may still be on its way to the splitter.
+        m_rowsPending = true;
     }
     m_clientLayout->activate();
+}
+
+void CMainFrame::SizeRows()
+{
+    const int h = m_client->height();
+    if (h <= 0)
+        return;
+    const RowSizes rows = StackRows(h);
+    m_stack->setSizes({rows.quote, rows.trade});
 }
 
 void CMainFrame::SwitchTradeView(int viewId)

@@ -106,6 +106,7 @@ private:
     void SetTradeButtonText(bool loggedIn);
     void TryPendingClose();
     void CloseTradeBoxes();
+    void SizeRows();
     bool IsTradePart(const QWidget* widget) const;
     void ShowPlanned(const mainframe::LayoutPlan& plan);
     void DetachAll();
@@ -127,6 +128,7 @@ private:
     bool m_toolBarCreated = false;
     bool m_initialised = false;
     bool m_treeSized = false;
+    bool m_rowsPending = false;
     bool m_closing = false;
     bool m_closed = false;
     bool m_closePending = false;

@@ -22,9 +22,12 @@
 #include "net/INetTrans.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "support/ImageChecks.h"
 #include "support/ScratchDir.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QToolBar>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -202,10 +205,6 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     EXPECT_EQ(frame->ToolButton(3)->text(), QStringLiteral("交易退出"));
     EXPECT_TRUE(frame->TransStatusBar()->Model().QuoteOnline());
     EXPECT_TRUE(frame->TransStatusBar()->Model().TradeOnline());
-    // The server's clock reaches the status bar.
-    EXPECT_TRUE(Until([&] {
-        return !frame->TransStatusBar()->PaneText(TransStatusModel::kClockPane).isEmpty();
-    }));
 
     // The controller sends on both links: heartbeats reach the exchange.
     for (int objectId : {2, 3}) {
@@ -228,6 +227,37 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     EXPECT_EQ(app->MainFrame(), nullptr);
     app->ExitInstance();
     EXPECT_TRUE(boxes.empty());
+}
+
+// What a person sees after the demo login, kept in the build's artifacts.
+TEST_F(StartUpTest, MainWindowScreenshotAfterTheDemoLogin)
+{
+    auto app = Start("10000001");
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    // The clock runs (its first tick replaces the width sample).
+    ASSERT_TRUE(Until([&] {
+        return frame->TransStatusBar()->PaneText(TransStatusModel::kClockPane) !=
+               QString::fromUtf8(TransStatusModel::ClockPaneSample());
+    }));
+    QApplication::processEvents();
+    const QImage shot = frame->grab().toImage();
+    const QString dir = QStringLiteral(VELMORA_ARTIFACTS_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/main-window.png")));
+
+    auto dark = [](QColor c) { return c.lightness() < 110; };
+    auto area = [&](QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+    // The toolbar's pictures and captions, the tree's items, the status
+    // bar's texts: each area holds drawn pixels, not an empty face.
+    EXPECT_GT(CountPixels(shot, area(frame->ToolBar()), dark), 100);
+    EXPECT_GT(CountPixels(shot, area(frame->View(mainframe::kViewFuncTree)), dark), 100);
+    EXPECT_GT(CountPixels(shot, area(frame->TransStatusBar()), dark), 100);
+    // The tree column is 130 pixels wide beside the trading view, and the
+    // trade row 340 high under the quote part.
+    EXPECT_EQ(frame->View(mainframe::kViewFuncTree)->width(), 130);
+    EXPECT_NEAR(frame->StackSplitter()->sizes().value(1), 340, frame->StackSplitter()->handleWidth());
+    app->ExitInstance();
 }
 
 // A lost quote link opens the quote login again; while that dialog is up
