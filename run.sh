@@ -57,7 +57,7 @@ fi
 echo "Test exchange: quote port $quote, trade port $trade, bank service port $bank (log: $demo/exchange-sim.log)."
 grep '^demo account' "$out" || true
 echo "Log in with account 10000001 and password 888888, and type the captcha shown."
-echo "The main window is not part of the build yet: after the login and the bank step the client reports the account and ends."
+echo "After the login and the bank step the main window opens; close it to end the client."
 
 status=0
 "$client" --program-dir "$demo" || status=$?
