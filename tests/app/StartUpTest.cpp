@@ -57,6 +57,20 @@ bool Until(const std::function<bool()>& done, int ms = 10000)
     return true;
 }
 
+// The threads of this process, without Qt's shared pool (its idle threads
+// end on their own time).
+size_t ThreadCount()
+{
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "Thread (pooled)" ? 0 : 1;
+    }
+    return n;
+}
+
 // What the test exchange sends as every account's id_no.
 constexpr const char* kSimIdNo = "110101199001010000";
 
@@ -147,9 +161,12 @@ protected:
     }
 
     // A started client with its main window, after one login of account.
-    std::unique_ptr<CTransactionApp> Start(const char* account, std::function<void(CDlgLogin&, int)> later = {})
+    std::unique_ptr<CTransactionApp> Start(const char* account, std::function<void(CDlgLogin&, int)> later = {},
+                                           fs::path dir = {})
     {
-        auto app = std::make_unique<CTransactionApp>(StartUpOptions{MakeProgramDir().string()});
+        if (dir.empty())
+            dir = MakeProgramDir();
+        auto app = std::make_unique<CTransactionApp>(StartUpOptions{dir.string()});
         app->SetLockDirectory(lockDir.Str());
         DriveLogin(*app, account, 1, std::move(later));
         EXPECT_TRUE(app->InitInstance());
@@ -177,7 +194,9 @@ protected:
 // holding both links; closing it ends everything in order.
 TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
 {
-    auto app = Start("10000002");
+    const fs::path dir = MakeProgramDir(); // starts the bank service's thread
+    const size_t threadsBefore = ThreadCount();
+    auto app = Start("10000002", {}, dir);
     CMainFrame* frame = app->MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
@@ -225,6 +244,9 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     app->ExitInstance();
     EXPECT_EQ(Global::Instance(), nullptr);
     EXPECT_EQ(app->MainFrame(), nullptr);
+    // The background thread, the socket threads and the sign-on worker are
+    // gone with it.
+    EXPECT_LE(ThreadCount(), threadsBefore);
     app->ExitInstance();
     EXPECT_TRUE(boxes.empty());
 }
