@@ -21,6 +21,7 @@
 #include <QApplication>
 
 #include <ctime>
+#include <iostream>
 #include <filesystem>
 
 const char kApplicationTitle[] = "Quillmere";
@@ -32,8 +33,10 @@ constexpr uint8_t kVersionMajor = 1, kVersionMinor = 5, kVersionRevision = 3;
 constexpr uint16_t kVersionBuild = 8;
 constexpr int kServerType = 18;
 
+// The box, and the same text on standard error for a terminal or a log.
 void ShowError(const QString& text)
 {
+    std::cerr << "velmora: " << text.toStdString() << std::endl;
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
 
@@ -139,6 +142,7 @@ bool CTransactionApp::InitInstance()
     if (!global)
         return Fail(Outcome::NoController);
 
+    global->SetProgramDirectory(m_programDirectory);
     std::error_code ec;
     std::filesystem::create_directories(m_programDirectory + "base3", ec);
     // Read once, before any thread of the controller exists.
@@ -173,8 +177,10 @@ bool CTransactionApp::InitInstance()
     }
     global->SetConnectHooks(std::move(hooks));
 
-    if (global->Connect(global->LoginMode(), true) == 0)
+    if (global->Connect(global->LoginMode(), true) == 0) {
+        std::cerr << "velmora: the login was cancelled; the program ends." << std::endl;
         return Fail(Outcome::LoginGivenUp);
+    }
     global->SetServerType(kServerType);
     // Trade without an online quote part: the manager serves the local files.
     const int mode = global->LoginMode();
@@ -217,7 +223,7 @@ int CTransactionApp::Run()
 {
     if (!InitInstance()) {
         ExitInstance();
-        return m_outcome == Outcome::LoginGivenUp ? 0 : 1;
+        return m_outcome == Outcome::LoginGivenUp ? kExitLoginCancelled : 1;
     }
     const int code = QApplication::exec();
     ExitInstance();

@@ -19,6 +19,10 @@ class Global;
 // The caption of the boxes the program shows in its own name.
 extern const char kApplicationTitle[];
 
+// Exit statuses besides 0 (the main window was closed) and 1 (start-up refused).
+constexpr int kExitBadArguments = 2;
+constexpr int kExitLoginCancelled = 3;
+
 struct StartUpOptions {
     std::string programDirectory; // empty: the executable's directory
 };

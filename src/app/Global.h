@@ -141,6 +141,9 @@ public:
     void SetFrame(GlobalFrame* frame) { frame_ = frame; }
 
     // ---- subsystems and shared state (UI thread) ----
+    // The program's directory, with its trailing separator.
+    const std::string& ProgramDirectory() const { return programDirectory_; }
+    void SetProgramDirectory(std::string dir) { programDirectory_ = std::move(dir); }
     void SetProtocol(std::unique_ptr<IProtocol> protocol);
     void SetLogin(std::unique_ptr<ILogin> login);
     IProtocol* Protocol() const { return protocol_.get(); }

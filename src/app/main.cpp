@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseStartUpArgs(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
         std::cerr << "velmora: " << error << "\n" << StartUpUsage();
-        return 2;
+        return kExitBadArguments;
     }
     // Destroyed before the QApplication: the controller and every window go
     // while Qt still runs.

@@ -54,20 +54,26 @@ BANK_API int DLL_Init(void);
 /* Settings, after DLL_Init: "cafile" (PEM bundle; empty = system store),
  * "connect_timeout_ms", "timeout_ms". 0 = accepted. */
 BANK_API int DLL_SetOption(const char* name, const char* value);
-/* Posts body (bodyLength bytes) to url and keeps the answer. 0 = sent and
- * answered. */
+/* Posts body (bodyLength bytes) to url and keeps the answer (at most 1 MiB
+ * each of header and body; a larger answer fails). 0 = sent and answered.
+ * With a "cafile", only that CA is trusted. */
 BANK_API int DLL_Post(const char* url, const char* body, int bodyLength);
 /* 0 = buffer holds the last answer's header / body as text; nonzero = not
  * delivered, *length then holds the size needed without terminator. */
 BANK_API int DLL_GetResponseHeader(char* buffer, int* length);
 BANK_API int DLL_GetResponseContent(char* buffer, int* length);
 BANK_API void DLL_Release(void);
+/* Optional. 0: buffer holds why the last post failed (libcurl's text for a
+ * connection failure; *length = its size without terminator); negative: the
+ * last post did not fail, or no buffer. */
+BANK_API int DLL_GetLastErrorMsg(char* buffer, int* length);
 
 typedef int (*HttpDllInitFn)(void);
 typedef int (*HttpDllSetOptionFn)(const char*, const char*);
 typedef int (*HttpDllPostFn)(const char*, const char*, int);
 typedef int (*HttpDllGetResponseFn)(char*, int*);
 typedef void (*HttpDllReleaseFn)(void);
+typedef int (*HttpDllGetLastErrorMsgFn)(char*, int*);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class INTER_PACK;
@@ -49,6 +50,9 @@ public:
 
     // 1 to 8 characters, each a letter, a digit, '-' or '_'.
     static bool IsSafeCode(std::string_view code);
+
+    // Where later log lines go (the process's store is made without one).
+    void SetLog(HistoryLog log) { log_ = std::move(log); }
 
     const std::string& BaseDirectory() const { return base_; }
     // False when base1/ cannot be written: reads give nothing, writes are skipped.

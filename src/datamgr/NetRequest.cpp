@@ -41,6 +41,8 @@ int NetRequest::Send(const Sender& sender, uint32_t nowTick, int command, uint8_
     if (pack || body.empty() || !sender)
         return 0;
     pack = MakeQuoteRequestPack(command, body, tag);
+    for (auto& code : BodyCodes(command, body))
+        listed_.insert(std::move(code));
     if (flags == 0)
         return 0;
     CountSend();
@@ -76,15 +78,5 @@ bool NetRequest::MatchesCommodity(int command, std::string_view market, std::str
 
 bool NetRequest::ListsCommodity(std::string_view commodity) const
 {
-    const int command = Command();
-    const size_t countAt = command == QC_SESSIONS ? 17 : (command == QC_BASE_PRICES || command == QC_QUOTES) ? 13 : 0;
-    const std::string_view body = Body();
-    if (countAt == 0 || body.size() < countAt + 2)
-        return false;
-    const size_t n = static_cast<unsigned char>(body[countAt]) |
-                     static_cast<size_t>(static_cast<unsigned char>(body[countAt + 1])) << 8;
-    for (size_t k = 0; k < n; ++k)
-        if (CodeFieldIs(body, countAt + 2 + kQuoteCodeChars * k, commodity))
-            return true;
-    return false;
+    return listed_.count(std::string(commodity.substr(0, kQuoteCodeChars))) != 0;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 class NetRequest {
 public:
@@ -59,6 +60,8 @@ public:
     bool MatchesCommodity(int command, std::string_view market, std::string_view commodity) const;
     // A 289, 291 or 321 list that names the commodity.
     bool ListsCommodity(std::string_view commodity) const;
+    // The codes of a list request, for finding it by commodity.
+    const std::unordered_set<std::string>& ListedCodes() const { return listed_; }
 
     std::unique_ptr<INTER_PACK_NET_SEND> pack; // none until sent
     int flags = 0;
@@ -72,4 +75,6 @@ public:
 private:
     // Counts one send by the flags' rule.
     void CountSend();
+
+    std::unordered_set<std::string> listed_; // filled at the first send of a list form
 };

@@ -24,7 +24,7 @@ bool NetRequestManage::ResendsAfterTimeout(int command)
     }
 }
 
-std::string NetRequestManage::CommodityIndexKey(int command, std::string_view market, std::string_view commodity)
+std::string NetRequestManage::IndexKey(int command, std::string_view market, std::string_view commodity)
 {
     std::string key = std::to_string(command);
     key += '\0';
@@ -36,15 +36,31 @@ std::string NetRequestManage::CommodityIndexKey(int command, std::string_view ma
 
 NetRequest* NetRequestManage::FindCommodityRequest(int command, std::string_view market, std::string_view commodity) const
 {
-    const auto it = byCommodity_.find(CommodityIndexKey(command, market, commodity));
+    const auto it = byCommodity_.find(IndexKey(command, market, commodity));
     return it == byCommodity_.end() ? nullptr : it->second;
 }
+
+namespace {
+bool IsListCommand(int command)
+{
+    return command == QC_BASE_PRICES || command == QC_QUOTES || command == QC_SESSIONS;
+}
+} // namespace
 
 NetRequestManage::RequestList::iterator NetRequestManage::Erase(RequestList::iterator it)
 {
     const int command = (*it)->Command();
+    if (IsListCommand(command)) {
+        const auto found = byMarket_.find(IndexKey(command, BodyMarket((*it)->Body()), ""));
+        if (found != byMarket_.end()) {
+            auto& v = found->second;
+            v.erase(std::remove(v.begin(), v.end(), it->get()), v.end());
+            if (v.empty())
+                byMarket_.erase(found);
+        }
+    }
     if (command == QC_TICKS_FROM || command == QC_DEALS_FROM) {
-        const auto found = byCommodity_.find(CommodityIndexKey(command, BodyMarket((*it)->Body()), BodyCommodity((*it)->Body())));
+        const auto found = byCommodity_.find(IndexKey(command, BodyMarket((*it)->Body()), BodyCommodity((*it)->Body())));
         if (found != byCommodity_.end() && found->second == it->get())
             byCommodity_.erase(found);
     }
@@ -56,8 +72,12 @@ int NetRequestManage::SendNew(int flags, int command, const std::string& body, R
     auto request = std::make_unique<NetRequest>(flags);
     if (!request->Send(sender_, clock_.Tick(), command, tag_, id, body))
         return 0;
+    if (IsListCommand(command)) {
+        auto& v = byMarket_[IndexKey(command, BodyMarket(request->Body()), "")];
+        v.insert(v.begin(), request.get());
+    }
     if (command == QC_TICKS_FROM || command == QC_DEALS_FROM)
-        byCommodity_[CommodityIndexKey(command, BodyMarket(request->Body()), BodyCommodity(request->Body()))] = request.get();
+        byCommodity_[IndexKey(command, BodyMarket(request->Body()), BodyCommodity(request->Body()))] = request.get();
     requests_.push_front(std::move(request));
     return 1;
 }
@@ -122,16 +142,13 @@ int NetRequestManage::RequestSessions(std::string_view market, time_t time, std:
 
 NetRequest* NetRequestManage::FindListRequest(int command, std::string_view market, std::string_view commodity)
 {
-    NetRequest* first = nullptr;
-    for (auto& r : requests_) {
-        if (!r->MatchesMarket(command, market))
-            continue;
-        if (!first)
-            first = r.get();
+    const auto found = byMarket_.find(IndexKey(command, market, ""));
+    if (found == byMarket_.end() || found->second.empty())
+        return nullptr;
+    for (NetRequest* r : found->second)
         if (commodity.empty() || r->ListsCommodity(commodity))
-            return r.get();
-    }
-    return first;
+            return r;
+    return found->second.front();
 }
 
 int NetRequestManage::Rearm(int command, std::string_view market, std::string_view commodity, RequestIds* todayIds)

@@ -123,6 +123,7 @@ public:
     void Clear()
     {
         byCommodity_.clear();
+        byMarket_.clear();
         requests_.clear();
     }
 
@@ -133,9 +134,10 @@ public:
     const RequestList& Requests() const { return requests_; }
 
 private:
-    // The ticks and deals requests, one per commodity, are found through an
-    // index: a board polls them for thousands of commodities.
-    static std::string CommodityIndexKey(int command, std::string_view market, std::string_view commodity);
+    // The ticks and deals requests, one per commodity, and the list requests
+    // of a market are found through indexes: a board polls thousands of
+    // commodities a second.
+    static std::string IndexKey(int command, std::string_view market, std::string_view commodity);
     NetRequest* FindCommodityRequest(int command, std::string_view market, std::string_view commodity) const;
     RequestList::iterator Erase(RequestList::iterator it);
 
@@ -154,6 +156,8 @@ private:
     NetRequest::Sender sender_;
     RequestList requests_;
     std::unordered_map<std::string, NetRequest*> byCommodity_;
+    // The list requests (289, 291, 321) of each command and market, newest first.
+    std::unordered_map<std::string, std::vector<NetRequest*>> byMarket_;
     bool enabled_ = false;
     uint8_t tag_ = kQuoteTag;
     uint32_t timeoutMs_ = 5000;

@@ -23,6 +23,7 @@ struct State {
     long timeoutMs = 15000;
     std::string header;
     std::string content;
+    std::string lastError; // of the last post that failed; empty after a good one
 };
 
 State& TheState()
@@ -31,10 +32,34 @@ State& TheState()
     return state;
 }
 
+// Largest answer body or header kept: a bank token is a few KiB.
+constexpr size_t kMaxAnswerBytes = 1024 * 1024;
+
+struct Sink {
+    std::string* text;
+    bool over = false;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<Sink*>(target);
+    const size_t n = size * count;
+    if (n > kMaxAnswerBytes - std::min(kMaxAnswerBytes, sink->text->size())) {
+        sink->over = true;
+        return 0; // ends the transfer with a write error
+    }
+    sink->text->append(data, n);
+    return n;
+}
+
+// libcurl's reason, with its code and the detail of its error buffer.
+std::string CurlError(CURLcode rc, const char* detail)
+{
+    std::string text = std::string("libcurl error ") + std::to_string(static_cast<int>(rc)) + ": " +
+                       curl_easy_strerror(rc);
+    if (detail && *detail)
+        text += " (" + std::string(detail) + ")";
+    return text;
 }
 
 bool ParseMs(const char* text, long* out)
@@ -110,8 +135,11 @@ int DLL_Post(const char* url, const char* body, int bodyLength)
     std::lock_guard lock(s.mutex);
     s.header.clear();
     s.content.clear();
-    if (!s.ready || !url || !body || bodyLength < 0)
+    s.lastError.clear();
+    if (!s.ready || !url || !body || bodyLength < 0) {
+        s.lastError = !s.ready ? "the HTTP library is not initialised" : "no address or body to post";
         return 1;
+    }
     try {
         std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
         if (!curl)
@@ -125,15 +153,23 @@ int DLL_Post(const char* url, const char* body, int bodyLength)
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(bodyLength));
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!s.caFile.empty())
+        if (!s.caFile.empty()) {
+            // Trust the configured CA alone: no system CA directory beside it.
             curl_easy_setopt(c, CURLOPT_CAINFO, s.caFile.c_str());
+            curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        }
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, s.timeoutMs);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);   // safe on a worker thread
+        Sink content{&s.content};
+        Sink header{&s.header};
+        char detail[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &s.content);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &content);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Collect);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &s.header);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &header);
         // The body goes at once; no waiting for a "100 Continue".
         std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, "Expect:"));
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -141,14 +177,32 @@ int DLL_Post(const char* url, const char* body, int bodyLength)
         if (rc != CURLE_OK) {
             s.header.clear();
             s.content.clear();
+            s.lastError = content.over || header.over || rc == CURLE_FILESIZE_EXCEEDED
+                              ? "the answer is larger than " + std::to_string(kMaxAnswerBytes) + " bytes"
+                              : CurlError(rc, detail);
             return 3;
         }
         return 0;
     } catch (...) {
         s.header.clear();
         s.content.clear();
+        s.lastError = "the post failed: out of memory";
         return 4;
     }
+}
+
+int DLL_GetLastErrorMsg(char* buffer, int* length)
+{
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    if (s.lastError.empty() || !buffer || !length || *length <= 0)
+        return -1;
+    // Cut to the buffer, never written past it.
+    const size_t n = std::min(s.lastError.size(), static_cast<size_t>(*length) - 1);
+    std::memcpy(buffer, s.lastError.data(), n);
+    buffer[n] = '\0';
+    *length = static_cast<int>(n);
+    return 0;
 }
 
 int DLL_GetResponseHeader(char* buffer, int* length)

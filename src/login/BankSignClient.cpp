@@ -185,7 +185,13 @@ bool BankSignClient::SsoLogin(const std::string& idType, const std::string& idNo
         *message = security_.GetLastErrorMsg();
         return false;
     }
-    http_.Post(settings_.authServletUrl, "Action=loginreq&Token=" + package);
+    // A post that fails says why (the certificate check, a refused
+    // connection, a time-out), so the box can show the reason.
+    if (!http_.Post(settings_.authServletUrl, "Action=loginreq&Token=" + package)) {
+        *code = http_.LastPostResult();
+        *message = http_.LastPostError();
+        return false;
+    }
     std::string body;
     std::string header;
     http_.GetResponseContent(&body);

@@ -54,7 +54,9 @@ public:
     // True while the certificate has not expired: its expiry date counts
     // from 00:00 local time of that day.
     bool CheckCertificateDate(int* code, std::string* message);
-    // True when the bank accepted the single-sign-on login.
+    // True when the bank accepted the single-sign-on login. A post that
+    // fails gives the HTTP library's result and reason (libcurl's text for a
+    // connection or certificate failure); an empty answer leaves both alone.
     bool SsoLogin(const std::string& idType, const std::string& idNo, const std::string& serverTime, int* code,
                   std::string* message);
     // True with the signature text. Failures other than "declined" are

@@ -200,6 +200,8 @@ void CDlgLogin::RefreshCaptcha()
     m_captchaText = MakeCaptchaText(4);
     m_captcha.SetText(m_captchaText);
     m_captchaImage->setPixmap(QPixmap::fromImage(m_captcha.Render())); // replaces the previous one
+    // What was typed belongs to the captcha that is gone.
+    m_captchaEdit->clear();
 }
 
 void CDlgLogin::OnLogin()

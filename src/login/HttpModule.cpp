@@ -14,6 +14,7 @@ struct HttpModule::Exports {
     HttpDllGetResponseFn getHeader = nullptr;
     HttpDllGetResponseFn getContent = nullptr;
     HttpDllReleaseFn release = nullptr;
+    HttpDllGetLastErrorMsgFn getLastError = nullptr; // optional
 };
 
 namespace {
@@ -47,6 +48,8 @@ bool HttpModule::Init(const std::string& libraryPath, const HttpOptions& options
     std::string ignored;
     if (!library_.Resolve("DLL_SetOption", &fn->setOption, &ignored))
         fn->setOption = nullptr;
+    if (!library_.Resolve("DLL_GetLastErrorMsg", &fn->getLastError, &ignored))
+        fn->getLastError = nullptr;
     fn_ = std::move(fn);
     if (fn_->init() == 0) {
         loadError_ = "the HTTP library did not start";
@@ -78,9 +81,23 @@ void HttpModule::Release()
 
 bool HttpModule::Post(const std::string& url, const std::string& body)
 {
-    if (!fn_ || body.size() > INT_MAX)
+    lastPostResult_ = 0;
+    lastPostError_.clear();
+    if (!fn_ || body.size() > INT_MAX) {
+        lastPostResult_ = -1;
+        lastPostError_ = fn_ ? "the request is too large" : "the HTTP library is not loaded";
         return false;
-    return fn_->post(url.c_str(), body.data(), static_cast<int>(body.size())) == 0;
+    }
+    lastPostResult_ = fn_->post(url.c_str(), body.data(), static_cast<int>(body.size()));
+    if (lastPostResult_ == 0)
+        return true;
+    char text[1024] = {};
+    int length = sizeof text;
+    if (fn_->getLastError && fn_->getLastError(text, &length) >= 0)
+        lastPostError_.assign(text, strnlen(text, sizeof text));
+    if (lastPostError_.empty())
+        lastPostError_ = "the HTTP post failed";
+    return false;
 }
 
 bool HttpModule::Fetch(bool header, std::string* text)

@@ -27,6 +27,10 @@ public:
     const std::string& LoadError() const { return loadError_; }
 
     bool Post(const std::string& url, const std::string& body);
+    // Of the last Post that failed: the library's result and why (the
+    // library's own text, libcurl's reason for a connection failure).
+    int LastPostResult() const { return lastPostResult_; }
+    const std::string& LastPostError() const { return lastPostError_; }
     bool GetResponseContent(std::string* text);
     bool GetResponseHeader(std::string* text);
 
@@ -37,5 +41,7 @@ private:
     SharedLibrary library_;
     std::string loadError_;
     bool initialised_ = false;
+    int lastPostResult_ = 0;
+    std::string lastPostError_;
     std::unique_ptr<Exports> fn_;   // all resolved while loaded
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,19 +36,23 @@ bool WriteU16(std::FILE* file, uint16_t value)
     return std::fwrite(b, 1, 2, file) == 2;
 }
 
-// N records in one read; whole records read before a short read are kept.
-bool ReadServers(std::istream& in, std::vector<ServerRecord>* servers)
+// N records in one read; whole records present before the end are kept. The
+// count comes from the file: it is checked against the bytes left before
+// anything is allocated.
+bool ReadServers(std::istream& in, size_t left, std::vector<ServerRecord>* servers)
 {
     uint16_t count = 0;
-    if (!ReadU16(in, &count))
+    if (left < 2 || !ReadU16(in, &count))
         return false;
+    left -= 2;
     if (count == 0)
         return true;
-    servers->assign(count, ServerRecord{});
-    const auto bytes = static_cast<std::streamsize>(count * sizeof(ServerRecord));
-    in.read(reinterpret_cast<char*>(servers->data()), bytes);
-    if (in.gcount() != bytes) {
-        servers->resize(static_cast<size_t>(in.gcount()) / sizeof(ServerRecord));
+    const size_t whole = std::min<size_t>(count, left / sizeof(ServerRecord));
+    servers->assign(whole, ServerRecord{});
+    if (whole)
+        in.read(reinterpret_cast<char*>(servers->data()), static_cast<std::streamsize>(whole * sizeof(ServerRecord)));
+    if (whole < count || !in) {
+        servers->resize(in ? whole : static_cast<size_t>(in.gcount()) / sizeof(ServerRecord));
         return false;
     }
     return true;
@@ -82,17 +87,46 @@ int LoginConfig::Load()
 {
     quoteServers_.clear();
     tradeServers_.clear();
-    std::ifstream in(path_, std::ios::binary);
-    if (!in)
+    loadError_.clear();
+    const auto fail = [this](const std::string& why) {
+        loadError_ = path_ + ": " + why;
         return 0;
+    };
+    // Non-blocking open: a FIFO in the file's place must not stall the login.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail("cannot be opened");
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string bytes;
+    if (regular && static_cast<uint64_t>(st.st_size) <= kMaxFileSize) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    if (!regular)
+        return fail("is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize)
+        return fail("is larger than " + std::to_string(kMaxFileSize) + " bytes");
+    std::istringstream in(bytes);
+    const auto left = [&] { return bytes.size() - std::min(bytes.size(), static_cast<size_t>(in.tellg())); };
     uint16_t flag = 0;
     if (!ReadU16(in, &flag))
-        return 0;
+        return fail("ends inside the remember flag");
     remember = flag;
     if (!ReadShortString(in, &account))
-        return 0;
-    if (!ReadServers(in, &quoteServers_) || !ReadServers(in, &tradeServers_))
-        return 0;
+        return fail("ends inside the account");
+    if (!ReadServers(in, left(), &quoteServers_))
+        return fail("ends inside the quote server list");
+    if (!ReadServers(in, left(), &tradeServers_))
+        return fail("ends inside the trade server list");
     return 1;
 }
 

@@ -21,8 +21,12 @@ public:
     void SetPath(const std::string& path) { path_ = path; }
     const std::string& Path() const { return path_; }
 
-    // 1 when the whole file was read, 0 otherwise.
+    // 1 when the whole file was read, 0 otherwise (LoadError says why). Only
+    // a regular file of at most kMaxFileSize bytes is read.
     int Load();
+    // Why the last Load failed, naming the file; empty after a good one.
+    const std::string& LoadError() const { return loadError_; }
+    static constexpr size_t kMaxFileSize = 1024 * 1024;
     // 1 when the whole file was written, 0 otherwise. The file is replaced
     // atomically: on any failure the previous file stays as it was.
     int Save();
@@ -54,5 +58,6 @@ private:
     std::vector<ServerRecord> quoteServers_;
     std::vector<ServerRecord> tradeServers_;
     std::string path_;
+    std::string loadError_;
     std::function<bool()> beforeReplace_;
 };

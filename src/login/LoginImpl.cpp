@@ -1,5 +1,7 @@
 #include "login/LoginImpl.h"
 
+#include <cstdio>
+
 #include "common/SharedHelpers.h"
 #include "login/CDlgLogin.h"
 #include "login/CDlgSign.h"
@@ -17,6 +19,8 @@ LoginImpl::LoginImpl(ThreadFactory makeThread)
     ModuleDirectory(&m_programDirectory, nullptr);
     m_config.SetPath(m_programDirectory + "base1.dat");
     m_configLoaded = m_config.Load() == 1;
+    if (!m_configLoaded)
+        std::fprintf(stderr, "login: %s\n", m_config.LoadError().c_str()); // the box only says the login cannot start
     m_quoteThread.reset(makeThread ? makeThread() : nullptr);
     m_tradeThread.reset(makeThread ? makeThread() : nullptr);
     m_threadsReady = m_quoteThread && m_tradeThread;

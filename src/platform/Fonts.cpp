@@ -1,10 +1,40 @@
 #include "platform/Fonts.h"
 
 #include <QFont>
+#include <QFontMetrics>
 
-#include <cstdlib>
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace platform {
+
+namespace {
+
+int CellHeight(QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    const QFontMetrics m(font);
+    return m.ascent() + m.descent();
+}
+
+// The largest em size whose cell is at most cellHeight pixels high. Faces
+// differ in how much room they keep above and below the em, so the size is
+// measured, not derived from a ratio.
+int PixelSizeForCell(const QFont& font, int cellHeight)
+{
+    const int atCell = CellHeight(font, cellHeight);
+    int size = atCell > 0 ? std::max(1, cellHeight * cellHeight / atCell) : cellHeight;
+    while (size > 1 && CellHeight(font, size) > cellHeight)
+        --size;
+    // Bounded: a face without metrics (no fonts at all) measures 0 everywhere.
+    while (size < 4 * cellHeight && CellHeight(font, size + 1) <= cellHeight)
+        ++size;
+    return size;
+}
+
+} // namespace
 
 QString SongFaceName() { return QStringLiteral("AR PL UMing CN"); }
 
@@ -19,15 +49,27 @@ void InstallFontSubstitutions()
     QFont::insertSubstitution(QStringLiteral("新宋体"), SongFaceName());
 }
 
-QFont MakeFont(const QString& face, int pixelHeight, int weight, bool italic)
+QFont MakeFont(const QString& face, int height, int weight, bool italic)
 {
     QFont font(face);
-    const int h = std::abs(pixelHeight);
-    if (h > 0)
-        font.setPixelSize(h);
     if (weight > 0)
         font.setWeight(static_cast<QFont::Weight>(weight < 100 ? 100 : (weight > 900 ? 900 : weight)));
     font.setItalic(italic);
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else if (height > 0) {
+        // Measuring takes a few font look-ups; grids and the captcha ask for
+        // the same few fonts on every paint.
+        using Key = std::tuple<QString, int, int, bool>;
+        static std::mutex mutex;
+        static std::map<Key, int> sizes;
+        const Key key{face, height, font.weight(), italic};
+        std::lock_guard lock(mutex);
+        auto it = sizes.find(key);
+        if (it == sizes.end())
+            it = sizes.emplace(key, PixelSizeForCell(font, height)).first;
+        font.setPixelSize(it->second);
+    }
     return font;
 }
 

@@ -49,6 +49,35 @@ TEST(DemoSetup, WritesWhatTheLoginAndTheBankClientRead)
     EXPECT_EQ(bank->http.caFile, dir + "/ca.crt");
 }
 
+TEST(DemoSetup, TheDemoHasItsOwnFrameKeyAndTheFullSetupKeepsIt)
+{
+    const testsupport::ScratchDir scratch("demo-key");
+    ASSERT_TRUE(scratch.Ok());
+    const std::string dir = scratch.Str();
+    std::string error;
+    demosetup::DemoSetupOptions keyOnly;
+    ASSERT_TRUE(demosetup::ParseDemoSetupArgs({"--dir", dir, "--new-frame-key"}, &keyOnly, &error)) << error;
+    std::string keys[2];
+    for (std::string& key : keys) {
+        ASSERT_TRUE(demosetup::RunDemoSetup(keyOnly, &error)) << error;
+        const auto ini = platform::IniFile::LoadStrict(dir + "/client.ini", platform::kClientSettingsKeys, &error);
+        ASSERT_TRUE(ini) << error;
+        key = ini->Get("frame_key").value_or("");
+        unsigned char bytes[16];
+        EXPECT_TRUE(platform::ParseHexBytes(key, bytes, sizeof bytes)) << key;
+    }
+    EXPECT_NE(keys[0], keys[1]); // fresh each time, never the published default
+
+    demosetup::DemoSetupOptions full;
+    ASSERT_TRUE(demosetup::ParseDemoSetupArgs(
+        {"--dir", dir, "--quote-port", "4001", "--trade-port", "4002", "--bank-port", "4443"}, &full, &error));
+    ASSERT_TRUE(demosetup::RunDemoSetup(full, &error)) << error;
+    const auto ini = platform::IniFile::LoadStrict(dir + "/client.ini", platform::kClientSettingsKeys, &error);
+    ASSERT_TRUE(ini) << error;
+    EXPECT_EQ(ini->Get("frame_key").value_or(""), keys[1]);
+    EXPECT_EQ(ini->Get("auth_servlet_host").value_or(""), "127.0.0.1:4443");
+}
+
 TEST(DemoSetup, RefusesIncompleteOrMalformedArguments)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -59,6 +88,8 @@ TEST(DemoSetup, RefusesIncompleteOrMalformedArguments)
         {"--dir", "/tmp/x", "--quote-port", "40x1", "--trade-port", "1"},
         {"--dir", "/tmp/x", "--quote-port", "1", "--trade-port", "1", "--bank-port"},
         {"--dir", "/tmp/x", "--quote-port", "1", "--trade-port", "1", "--verbose", "1"},
+        {"--dir", "/tmp/x", "--new-frame-key", "--quote-port", "1"}, // the key alone, or the whole setup
+        {"--new-frame-key"},
     };
     for (const auto& args : cases) {
         demosetup::DemoSetupOptions options;

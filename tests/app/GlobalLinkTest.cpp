@@ -329,14 +329,18 @@ public:
     void Process(INTER_PACK& m) override
     {
         std::lock_guard guard(mutex_);
-        int value = -1;
-        if (code_ == IPC_RECV_LIST)
-            value = std::atoi(FirstValue(m, "description").c_str());
-        else
+        // Lists carry "q" or "t" and a number: each link keeps its order.
+        int stream = 0, value = -1;
+        if (code_ == IPC_RECV_LIST) {
+            const std::string d = FirstValue(m, "description");
+            stream = d.empty() || d[0] == 'q' ? 0 : 1;
+            value = std::atoi(d.c_str() + (d.empty() ? 0 : 1));
+        } else {
             value = static_cast<IPCS_SVR_TYPE&>(m).sequence;
-        if (value <= last_)
+        }
+        if (value <= last_[stream])
             ++outOfOrder_;
-        last_ = value;
+        last_[stream] = value;
         ++count_;
     }
     int Count() const
@@ -354,7 +358,7 @@ private:
     const int code_;
     mutable std::mutex mutex_;
     int count_ = 0;
-    int last_ = -1;
+    int last_[2] = {-1, -1};
     int outOfOrder_ = 0;
 };
 
@@ -380,14 +384,15 @@ TEST_F(LiveLinks, ThreadWithLiveCallbacksAndBroadcastsLosesNothingSilently)
     });
     int sent = 0;
     for (int b = 0; b < kBursts; ++b) {
+        const bool trade = b % 2 != 0;
         std::vector<exsim::Packet> burst;
         for (int i = 0; i < kPerBurst; ++i) {
             exsim::Packet p;
             p.command = 7;
-            p.body = std::to_string(sent++);
+            p.body = (trade ? "t" : "q") + std::to_string(sent++);
             burst.push_back(p);
         }
-        sim.SendBurst(b % 2 ? Service::Trade : Service::Quote, burst);
+        sim.SendBurst(trade ? Service::Trade : Service::Quote, burst);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     poster.join();
@@ -399,8 +404,7 @@ TEST_F(LiveLinks, ThreadWithLiveCallbacksAndBroadcastsLosesNothingSilently)
     ASSERT_TRUE(WaitUntil(settled, std::chrono::seconds(10)))
         << lists.Count() << " lists, " << types.Count() << " broadcasts";
     EXPECT_EQ(types.OutOfOrder(), 0);
-    // Two links interleave, but each link's notices keep their order and
-    // the bursts were spaced, so the lists come in sending order.
+    // The two links interleave; each keeps its own order.
     EXPECT_EQ(lists.OutOfOrder(), 0);
     g->StopBackgroundThread();
     lists.StopWorker();

@@ -195,6 +195,13 @@ protected:
 TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
 {
     const fs::path dir = MakeProgramDir(); // starts the bank service's thread
+    {
+        // A settings file that ends after the module mask keeps the mask as
+        // read (start and exit lines, list traces), so the log opens.
+        std::ofstream base2(dir / "base2.dat", std::ios::binary);
+        const unsigned char bytes[] = {1, 0, 'T', 0, 0, 3, 0, 0, 0};
+        base2.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
     const size_t threadsBefore = ThreadCount();
     auto app = Start("10000002", {}, dir);
     CMainFrame* frame = app->MainFrame();
@@ -249,6 +256,28 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     EXPECT_LE(ThreadCount(), threadsBefore);
     app->ExitInstance();
     EXPECT_TRUE(boxes.empty());
+
+    // The log holds the release and the controller's end, in that order.
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(dir / "base2"))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    std::ifstream in(logs[0]);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    size_t at = 0;
+    for (const char* line :
+         {"Protocol dll handle: ", "Login dll handle: ", "In Function: ReleaseBeforeExitMainFrame()",
+          "Transaction global background thread exit.",
+          "Transaction global background thread stopped, return value: 1.", "Data Manager relesed.",
+          "Quota connect deleted.", "Trans connect deleted.", "Un protocol net packages deleted.",
+          "Exit Function: ~ReleaseBeforeExitMainFrame(), return value: 1.", "In Function: ~Global()",
+          "Exit Function: ~Global()."}) {
+        const size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_NE(log.find("Inter pack add to list"), std::string::npos);
 }
 
 // What a person sees after the demo login, kept in the build's artifacts.
@@ -372,7 +401,12 @@ TEST_F(StartUpTest, RefusedSignOnShowsTheLoginAgainAndGivingUpEnds)
     app.SetLockDirectory(lockDir.Str());
     DriveLogin(app, "10000001", 1);
 
-    EXPECT_EQ(app.Run(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(), kExitLoginCancelled);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Each box's text is also a line on standard error, and so is the end.
+    EXPECT_NE(err.find("velmora: 证书校验失败，请重试。 Error: ["), std::string::npos) << err;
+    EXPECT_NE(err.find("velmora: the login was cancelled"), std::string::npos) << err;
     EXPECT_EQ(app.GetOutcome(), CTransactionApp::Outcome::LoginGivenUp);
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_EQ(Global::Instance(), nullptr);
@@ -427,7 +461,10 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
         CTransactionApp app({dir.string()});
         app.SetLockDirectory(lockDir.Str());
         DriveLogin(app, "10000001");
+        testing::internal::CaptureStderr();
         EXPECT_EQ(app.Run(), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("velmora: " + c.message.toStdString()), std::string::npos) << err;
         EXPECT_EQ(app.GetOutcome(), c.outcome);
         EXPECT_EQ(loginDialogs, 0);
         EXPECT_EQ(Global::Instance(), nullptr);

@@ -50,7 +50,9 @@ TEST(ColorStatic, SameTextRepaintsOnceAndTheLabelTextStays)
     EXPECT_EQ(label->paints, afterFirst);
     EXPECT_EQ(label->text(), QStringLiteral("label")) << "the label's own text is left alone";
     EXPECT_EQ(label->GetStoredText(), QStringLiteral("可用资金 1000.00"));
-    EXPECT_EQ(label->GetFont().pixelSize(), 12);
+    const QFontMetrics m(label->GetFont()); // 宋体 of cell height 12
+    EXPECT_LE(m.ascent() + m.descent(), 12);
+    EXPECT_GE(m.ascent() + m.descent(), 10);
 }
 
 TEST(CxStaticText, LineBreaking)

@@ -117,6 +117,8 @@ TEST_F(RequestListTest, SessionsStopWhenAnswered)
     list.Remove(BodyRequestId(sent[0].body));
     RunSeconds(60);
     EXPECT_EQ(SentOf(QC_SESSIONS), 2);
+    RequestIds today;
+    EXPECT_EQ(list.RearmSessions("KB", "A", 0, &today), 0);
 }
 
 TEST_F(RequestListTest, FastQuotesAfterAnOrderSendSixTimesAtTheShortInterval)
@@ -251,6 +253,13 @@ TEST_F(RequestListTest, RemovingAMarketKeepsTheOthersAndTheStartRequests)
     ASSERT_EQ(list.Requests().size(), 2u);
     EXPECT_TRUE(list.Requests().front()->MatchesQuote("ZZ"));
     EXPECT_EQ(list.Requests().back()->Command(), QC_MARKETS);
+    // Nothing of the removed market is found again.
+    RequestIds today;
+    EXPECT_EQ(list.RearmQuote("KB", "A", &today), 0);
+    EXPECT_EQ(list.RearmQuote("ZZ", "A", &today), 1);
+    const size_t before = sent.size();
+    list.RequestTicksFrom("KB", "A", 1, &today);
+    EXPECT_EQ(sent.size(), before + 1);
 }
 
 TEST_F(RequestListTest, BroadcastPeriodsAreClampedAndDriveTheSchedule)

@@ -549,7 +549,8 @@ protected:
     OfflineStoreTest()
     {
         char pattern[] = "/tmp/quotestore-XXXXXX";
-        root = ::mkdtemp(pattern);
+        const char* made = ::mkdtemp(pattern);
+        root = made ? made : "/nonexistent-quotestore-dir";
         store.SetProgramDirectory(root);
     }
     ~OfflineStoreTest() override

@@ -3,6 +3,7 @@
 // for each test.
 #include "BankSignFixture.h"
 #include "banksafe/SignedText.h"
+#include "platform/IniFile.h"
 #include "support/ScratchDir.h"
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -153,8 +155,9 @@ TEST_F(BankSignClientTest, ServiceWithAnUntrustedOrMisnamedCertificateIsNotAsked
         int code = -99;
         std::string message = "untouched";
         EXPECT_FALSE(client.SsoLogin("0", "110101199001011234", "20261221093000", &code, &message)) << c.what;
-        EXPECT_EQ(code, 0) << c.what;
-        EXPECT_EQ(message, "untouched") << c.what;
+        // The reason reaches the caller: libcurl's text of the failed TLS check.
+        EXPECT_NE(code, 0) << c.what;
+        EXPECT_NE(message.find("libcurl error"), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(bank.AcceptedCount() + bank.RefusedCount(), 0) << c.what;
     }
 }
@@ -177,7 +180,8 @@ TEST_F(BankSignClientTest, SilentServiceEndsWithTheTimeOut)
     int code = -99;
     std::string message;
     EXPECT_FALSE(client_.SsoLogin("0", "110101199001011234", "20261221093000", &code, &message));
-    EXPECT_EQ(code, 0);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(message.find("Timeout"), std::string::npos) << message;
     close(fd);
 }
 
@@ -290,6 +294,7 @@ TEST_F(BankSignClientTest, MalformedSettingsAreNamed)
         const char* key;
     } cases[] = {
         {"auth_servlet_host = evil.example/path?", "auth_servlet_host"},
+        {"frame_key = 00\nauth_servlet_hots = bank.example", "auth_servlet_hots"},
         {"auth_timeout_ms = 10s", "auth_timeout_ms"},
         {"auth_connect_timeout_ms = 0", "auth_connect_timeout_ms"},
     };
@@ -299,6 +304,26 @@ TEST_F(BankSignClientTest, MalformedSettingsAreNamed)
         const std::string result = StartBankSignClient(client);
         EXPECT_NE(result.find(c.key), std::string::npos) << c.line << " -> " << result;
     }
+    // The bank's host goes into its address as it is: a name or address and
+    // an optional port, nothing else.
+    for (const char* host : {"bank.example", "bank.example:443", "127.0.0.1:65535", "[::1]", "[::1]:8443", "a-b.c"}) {
+        std::string error;
+        const auto settings =
+            BankSignSettingsFrom(platform::IniFile::Parse(std::string("auth_servlet_host = ") + host), "/d", &error);
+        ASSERT_TRUE(settings) << host << ": " << error;
+        EXPECT_EQ(settings->authServletUrl, std::string("https://") + host + "/AuthServlet/AuthServlet");
+    }
+    for (const char* host : {"bank.example:0", "bank.example:65536", "bank.example:", "bank.example:080",
+                             "bank.example:443x", "bank.example:+443", "a..b", "-a.example", "a-.example",
+                             "bank example", "user@bank.example", "[::1", "[::1]x", "[bank]:443", ":443",
+                             "bank.example:443:1", "bank.example/x"}) {
+        std::string error;
+        EXPECT_FALSE(
+            BankSignSettingsFrom(platform::IniFile::Parse(std::string("auth_servlet_host = ") + host), "/d", &error))
+            << host;
+        EXPECT_NE(error.find("auth_servlet_host"), std::string::npos) << host;
+    }
+
     WriteText(dir_ / "client.ini", "");
     std::string error;
     const auto defaults = LoadBankSignSettings(&error);
@@ -435,6 +460,106 @@ TEST_F(RogueLibraryTest, AnswerFetchRetriesOnceWithTheReportedSize)
         EXPECT_STREQ(log(), c.calls) << c.size;
         dlclose(handle);
     }
+}
+
+} // namespace
+
+namespace {
+
+// One plain-HTTP answer on 127.0.0.1, whatever is asked.
+class OneAnswerServer {
+public:
+    explicit OneAnswerServer(std::string answer) : answer_(std::move(answer))
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 4) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            const int c = accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\nx") == std::string::npos) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                request.append(buf, static_cast<size_t>(n));
+            }
+            for (size_t at = 0; at < answer_.size();) {
+                const ssize_t n = send(c, answer_.data() + at, answer_.size() - at, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break; // the client gave up
+                at += static_cast<size_t>(n);
+            }
+            close(c);
+        });
+    }
+    ~OneAnswerServer()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/AuthServlet"; }
+
+private:
+    std::string answer_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+TEST(HttpLibrary, AnswersAboveOneMebibyteAreRefusedWithAReason)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    const struct {
+        const char* what;
+        std::string answer;
+        bool accepted;
+    } cases[] = {
+        {"stated length above the cap", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(2 * kMiB) +
+                                            "\r\n\r\n" + std::string(2 * kMiB, 'a'), false},
+        {"no length, the body runs past the cap", "HTTP/1.0 200 OK\r\n\r\n" + std::string(kMiB + 1, 'a'), false},
+        {"exactly the cap", "HTTP/1.0 200 OK\r\n\r\n" + std::string(kMiB, 'a'), true},
+    };
+    for (const auto& c : cases) {
+        OneAnswerServer server(c.answer);
+        HttpModule http;
+        ASSERT_TRUE(http.Init(HTTPDLL_LIBRARY, {})) << http.LoadError();
+        EXPECT_EQ(http.Post(server.Url(), "x"), c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_NE(http.LastPostResult(), 0) << c.what;
+            EXPECT_EQ(http.LastPostError(), "the answer is larger than 1048576 bytes") << c.what;
+            std::string body = "stale";
+            http.GetResponseContent(&body);
+            EXPECT_EQ(body, "") << c.what; // nothing of a refused answer is kept
+        }
+    }
+}
+
+TEST(HttpLibrary, ARefusedConnectionSaysWhy)
+{
+    HttpModule http;
+    ASSERT_TRUE(http.Init(HTTPDLL_LIBRARY, {})) << http.LoadError();
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    close(fd); // bound once, nothing listens there now
+    EXPECT_FALSE(http.Post("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", "x"));
+    EXPECT_EQ(http.LastPostResult(), 3);
+    EXPECT_NE(http.LastPostError().find("libcurl error 7: "), std::string::npos) << http.LastPostError();
 }
 
 } // namespace

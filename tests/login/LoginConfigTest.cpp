@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -205,7 +207,28 @@ TEST_F(LoginConfigTest, ShortOrMissingFilesDoNotLoad)
     for (const auto& c : cases) {
         WriteFile(Bytes(golden.begin(), golden.begin() + static_cast<std::ptrdiff_t>(c.length)));
         EXPECT_EQ(config.Load(), 0) << c.what;
+        EXPECT_EQ(config.LoadError().rfind(path_ + ": ends inside", 0), 0u) << c.what << ": " << config.LoadError();
     }
+
+    // A count far beyond the file's bytes: refused, and nothing of that size
+    // is made (only the whole records present are kept).
+    Bytes huge(golden.begin(), golden.begin() + 8 + 2 + 300 + 10);
+    huge[8] = 0xFF;
+    huge[9] = 0xFF;
+    WriteFile(huge);
+    EXPECT_EQ(config.Load(), 0);
+    EXPECT_EQ(config.LoadError(), path_ + ": ends inside the quote server list");
+
+    // Only a regular file of sane size is read; a FIFO must not stall the login.
+    fs::remove(path_);
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    EXPECT_EQ(config.Load(), 0);
+    EXPECT_EQ(config.LoadError(), path_ + ": is not a regular file");
+    fs::remove(path_);
+    WriteFile(golden);
+    fs::resize_file(path_, LoginConfig::kMaxFileSize + 1);
+    EXPECT_EQ(config.Load(), 0);
+    EXPECT_NE(config.LoadError().find("is larger than"), std::string::npos) << config.LoadError();
 
     // Bytes after the trade records are ignored.
     Bytes longer = golden;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <set>
 
@@ -107,6 +108,14 @@ TEST_F(LoginDialogs, InputChecksComeBeforeAnySending)
     QApplication::processEvents();
     EXPECT_TRUE(sim->Received().empty());
     EXPECT_EQ(sim->ConnectionCount(exsim::Service::Quote), 0);
+
+    // A click on the image draws a new captcha and empties the field.
+    d.CaptchaEdit()->setText(wrong);
+    const QImage before = d.CaptchaImage()->pixmap().toImage();
+    QTest::mouseClick(d.CaptchaImage(), Qt::LeftButton);
+    EXPECT_NE(d.CaptchaImage()->pixmap().toImage(), before);
+    EXPECT_TRUE(d.CaptchaEdit()->text().isEmpty());
+    EXPECT_EQ(d.CaptchaText().size(), 4);
 }
 
 TEST_F(LoginDialogs, CaptchasDifferWithinOneSecondAndUseTheAlphabet)
@@ -366,6 +375,7 @@ TEST_F(LoginDialogs, ServerRefusalsReachTheDialog)
     d.CaptchaEdit()->setText(captcha);
     d.OnLogin();
     ASSERT_TRUE(Until([&] { return d.CaptchaText() != captcha; }));
+    EXPECT_TRUE(d.CaptchaEdit()->text().isEmpty()) << "the old captcha's input goes with it";
     EXPECT_TRUE(Until([&] { return d.StatusText() == QStringLiteral("密码错误"); }));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(d.TradeConnection(), nullptr);

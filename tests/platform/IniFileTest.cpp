@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -41,4 +42,45 @@ TEST(IniFile, MissingFileIsEmptyAndProgramDirectoryOverride)
     EXPECT_FALSE(ParseHexBytes("zz23456789abcdef0123456789abcdef", key, 16));
     SetProgramDirectoryOverride("");
     EXPECT_NE(ProgramDirectory().value_or(""), dir.string());
+}
+
+TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
+{
+    const testsupport::ScratchDir scratch("ini-strict");
+    ASSERT_TRUE(scratch.Ok());
+    const auto& dir = scratch.Path();
+    SetProgramDirectoryOverride(dir.string());
+    const struct {
+        const char* text;
+        const char* error; // empty: accepted
+    } cases[] = {
+        {"# all the keys\n[net]\nframe_key = 00\nauth_servlet_host = h\nauth_ca_file = ca.crt\n"
+         "auth_connect_timeout_ms = 1\nauth_timeout_ms = 2\ntime_zone = 8\nhistory_key = k\n",
+         ""},
+        {"frame_kye = 0123456789abcdef0123456789abcdef\n", "client.ini: unknown key \"frame_kye\" on line 1"},
+        {"Frame_Key = 00\n", "client.ini: unknown key \"Frame_Key\" on line 1"},
+        {"frame_key = 00\n\nframe_key = 11\n", "client.ini: key \"frame_key\" is given twice (again on line 3)"},
+        {"frame_key 0123456789abcdef0123456789abcdef\n", "client.ini: line 1 is not \"key = value\""},
+        {"= 00\n", "client.ini: line 1 is not \"key = value\""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "client.ini", std::ios::trunc) << c.text;
+        std::string error;
+        const auto ini = LoadClientSettings(&error);
+        EXPECT_EQ(ini.has_value(), *c.error == '\0') << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+
+    // Only a regular file of sane size is read; a FIFO must not stall the start.
+    std::filesystem::remove(dir / "client.ini");
+    std::string error;
+    ASSERT_EQ(mkfifo((dir / "client.ini").c_str(), 0600), 0);
+    EXPECT_FALSE(LoadClientSettings(&error));
+    EXPECT_NE(error.find("client.ini is not a regular file"), std::string::npos) << error;
+    std::filesystem::remove(dir / "client.ini");
+    std::ofstream(dir / "client.ini") << "# " << std::string(kMaxSettingsFileSize, 'x') << "\n";
+    EXPECT_FALSE(LoadClientSettings(&error));
+    EXPECT_NE(error.find("is larger than 65536 bytes"), std::string::npos) << error;
+
+    SetProgramDirectoryOverride("");
 }

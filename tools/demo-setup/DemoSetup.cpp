@@ -2,7 +2,10 @@
 
 #include "login/LoginConfig.h"
 #include "login/ServerRecord.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramDirectory.h"
+
+#include <sys/random.h>
 
 #include <charconv>
 #include <cstring>
@@ -33,7 +36,8 @@ ServerRecord LoopbackServer(uint16_t port)
 
 std::string DemoSetupUsage()
 {
-    return "usage: velmora-demo-setup --dir DIR --quote-port N --trade-port N [--bank-port N] [--account A]\n";
+    return "usage: velmora-demo-setup --dir DIR --quote-port N --trade-port N [--bank-port N] [--account A]\n"
+           "       velmora-demo-setup --dir DIR --new-frame-key\n";
 }
 
 bool ParseDemoSetupArgs(const std::vector<std::string>& args, DemoSetupOptions* out, std::string* error)
@@ -42,6 +46,10 @@ bool ParseDemoSetupArgs(const std::vector<std::string>& args, DemoSetupOptions* 
         const std::string& flag = args[i];
         std::string* text = nullptr;
         uint16_t* port = nullptr;
+        if (flag == "--new-frame-key") {
+            out->newFrameKey = true;
+            continue;
+        }
         if (flag == "--dir")
             text = &out->dir;
         else if (flag == "--account")
@@ -68,6 +76,13 @@ bool ParseDemoSetupArgs(const std::vector<std::string>& args, DemoSetupOptions* 
             return false;
         }
     }
+    if (out->newFrameKey) {
+        if (out->dir.empty() || out->quotePort || out->tradePort || out->bankPort || !out->account.empty()) {
+            *error = "--new-frame-key takes --dir and nothing else";
+            return false;
+        }
+        return true;
+    }
     if (out->dir.empty() || out->quotePort == 0 || out->tradePort == 0) {
         *error = "--dir, --quote-port and --trade-port are required";
         return false;
@@ -89,8 +104,17 @@ bool WriteDemoSettings(const DemoSetupOptions& options, std::string* error)
     }
 
     const std::string ini = platform::JoinPath(options.dir, "client.ini");
+    std::string why;
+    const auto before = platform::IniFile::LoadStrict(ini, platform::kClientSettingsKeys, &why);
+    if (!before) {
+        *error = ini + ": " + why;
+        return false;
+    }
+    const auto frameKey = before->Get("frame_key");
     std::ofstream out(ini, std::ios::trunc);
     out << "# Written by velmora-demo-setup for the demo on 127.0.0.1.\n";
+    if (frameKey)
+        out << "frame_key = " << *frameKey << "\n";
     if (options.bankPort != 0)
         out << "auth_servlet_host = 127.0.0.1:" << options.bankPort << "\nauth_ca_file = ca.crt\n";
     out.flush();
@@ -99,6 +123,35 @@ bool WriteDemoSettings(const DemoSetupOptions& options, std::string* error)
         return false;
     }
     return true;
+}
+
+bool WriteFreshFrameKey(const std::string& dir, std::string* error)
+{
+    unsigned char key[16];
+    if (getrandom(key, sizeof key, 0) != static_cast<ssize_t>(sizeof key)) {
+        *error = "no random bytes for the frame key";
+        return false;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : key) {
+        hex.push_back(kHex[b >> 4]);
+        hex.push_back(kHex[b & 15]);
+    }
+    const std::string ini = platform::JoinPath(dir, "client.ini");
+    std::ofstream out(ini, std::ios::trunc);
+    out << "# The demo's own frame key, written by velmora-demo-setup.\nframe_key = " << hex << "\n";
+    out.flush();
+    if (!out) {
+        *error = "cannot write " + ini;
+        return false;
+    }
+    return true;
+}
+
+bool RunDemoSetup(const DemoSetupOptions& options, std::string* error)
+{
+    return options.newFrameKey ? WriteFreshFrameKey(options.dir, error) : WriteDemoSettings(options, error);
 }
 
 } // namespace demosetup

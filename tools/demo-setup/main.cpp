@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         std::cerr << "velmora-demo-setup: " << error << "\n" << demosetup::DemoSetupUsage();
         return 2;
     }
-    if (!demosetup::WriteDemoSettings(options, &error)) {
+    if (!demosetup::RunDemoSetup(options, &error)) {
         std::cerr << "velmora-demo-setup: " << error << "\n";
         return 1;
     }

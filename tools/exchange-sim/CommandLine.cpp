@@ -1,6 +1,12 @@
 #include "CommandLine.h"
 
+#include "Market.h"
+#include "QuoteAnswers.h"
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <ctime>
 
 namespace exsim {
 namespace {
@@ -95,7 +101,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
                 return false;
             double v = -1;
             const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0 || v > 1e6) {
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < 0 || v > 1e6) {
                 *error = flag + ": expected a number from 0 to 1000000";
                 return false;
             }
@@ -118,6 +124,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
             auto list = LoadAccountFile(text, error);
             if (!list)
                 return false;
+            if (list->empty()) {
+                *error = "--accounts: " + text + " holds no accounts";
+                return false;
+            }
             if (!accountsGiven)
                 out->sim.accounts.clear();
             accountsGiven = true;
@@ -166,7 +176,39 @@ bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out,
         }
     }
     out->demoAccounts = !accountsGiven;
-    return true;
+    return CheckServable(*out, error);
+}
+
+size_t LargestMarketAnswer(const MarketOptions& options)
+{
+    const Market market(options, time(nullptr));
+    std::vector<CommodityItem> commodities;
+    std::vector<BasePriceItem> bases;
+    std::vector<QuoteItem> quotes;
+    for (int i = 0; i < market.Count(); ++i) {
+        commodities.push_back(market.Commodity(i));
+        bases.push_back(market.BasePrices(i));
+        quotes.push_back(market.Quote(i));
+    }
+    return std::max({EncodeCommodities(0, market.Code(), commodities).size(),
+                     EncodeBasePrices(0, market.Code(), bases).size(), EncodeQuotes(0, market.Code(), quotes).size()});
+}
+
+bool CheckServable(const ProgramOptions& options, std::string* error)
+{
+    if (options.fragmentSize <= 0)
+        return true;
+    // An answer goes in at most 255 fragments: the whole market's lists must fit.
+    const size_t largest = LargestMarketAnswer(options.sim.market);
+    const size_t size = static_cast<size_t>(options.fragmentSize);
+    const size_t fragments = (largest + size - 1) / size;
+    if (fragments <= 255)
+        return true;
+    *error = "--fragment-size " + std::to_string(size) + ": the largest answer of a market of " +
+             std::to_string(options.sim.market.commodities) + " commodities (" + std::to_string(largest) +
+             " bytes) would need " + std::to_string(fragments) + " fragments, more than 255; use at least " +
+             std::to_string((largest + 254) / 255);
+    return false;
 }
 
 } // namespace exsim

@@ -26,8 +26,15 @@ struct ProgramOptions {
     int bankPort = 0;
 };
 
-// False with *error on a bad flag or value.
+// False with *error on a bad flag or value, or on flags it cannot serve
+// together (CheckServable).
 bool ParseCommandLine(const std::vector<std::string>& args, ProgramOptions* out, std::string* error);
+// False with *error when the options ask for what cannot be sent: a fragment
+// size that needs more than 255 fragments for the market's largest answer.
+bool CheckServable(const ProgramOptions& options, std::string* error);
+// Bytes of the largest answer a market of these options sends: its whole
+// commodity list, base prices or quotes.
+size_t LargestMarketAnswer(const MarketOptions& options);
 const char* CommandLineHelp();
 
 } // namespace exsim

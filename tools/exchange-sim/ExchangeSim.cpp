@@ -37,6 +37,7 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr uint16_t kHello = 1;
 constexpr uint16_t kHeartbeat = 4;
 constexpr uint16_t kTimeSync = 5;
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 size_t Index(Service s) { return static_cast<size_t>(s); }
 
@@ -83,7 +84,8 @@ Fd Listen(uint16_t port, uint16_t* bound, std::string* error)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
-    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.Get(), 16) != 0) {
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd.Get(), SOMAXCONN) != 0) {
         *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
         return {};
     }
@@ -121,8 +123,11 @@ struct ExchangeSim::Impl {
         Service service = Service::Quote;
         std::unique_ptr<NetData> net;
         bool helloDone = false;
+        bool helloSeen = false; // any hello, answered or refused
+        SteadyClock::time_point connectedAt{};
         bool dead = false;
         std::deque<Outgoing> out;
+        size_t queuedBytes = 0; // unsent bytes in out
         SteadyClock::time_point nextWrite{};
         int closeSeen = 0;
         std::vector<ReceivedPacket> inbox; // read under the stall lock, answered after it
@@ -175,6 +180,9 @@ struct ExchangeSim::Impl {
     std::unique_ptr<TradeService> trade;
     FrameKey key{};
     Fd listeners[2];
+    // Out of descriptors: the listener leaves the poll set until then, rather
+    // than waking the loop at once again and again.
+    SteadyClock::time_point acceptPausedUntil[2]{};
     Fd wakeRead, wakeWrite;
     std::thread thread;
     std::atomic<bool> stopping{false};
@@ -240,14 +248,21 @@ void ExchangeSim::Impl::Accept(Service s)
 {
     for (;;) {
         Fd fd(::accept4(listeners[Index(s)].Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (fd.Get() < 0)
+        if (fd.Get() < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                acceptPausedUntil[Index(s)] = SteadyClock::now() + kAcceptPause;
+                Log(std::string(ServiceName(s)) + " cannot accept: " + std::strerror(errno) +
+                    "; the listener rests " + std::to_string(kAcceptPause.count()) + " ms");
+            }
             return;
+        }
         const int on = 1;
         setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         auto c = std::make_unique<Conn>();
         c->fd = std::move(fd);
         c->id = nextConnId++;
         c->service = s;
+        c->connectedAt = SteadyClock::now();
         c->net = std::make_unique<NetData>(key);
         {
             std::lock_guard lock(mutex);
@@ -297,6 +312,7 @@ void ExchangeSim::Impl::WriteTo(Conn& c, SteadyClock::time_point now)
             return;
         }
         o.sent += static_cast<size_t>(r);
+        c.queuedBytes -= static_cast<size_t>(r);
         if (o.sent == o.bytes.size())
             c.out.pop_front();
         if (split > 0) {
@@ -356,6 +372,17 @@ void ExchangeSim::Impl::SendOne(Conn& c, const Packet& p, const std::string& not
     Log(c, "-> cmd=" + std::to_string(p.command) + " obj=" + std::to_string(p.objectId) +
                " len=" + std::to_string(p.body.size()) + " frames=" + std::to_string(frames) +
                (ff.corruptTrailer ? " bad-trailer" : "") + (note.empty() ? "" : " " + note));
+    if (c.dead)
+        return;
+    if (bytes.size() > options.maxQueuedBytes - std::min(options.maxQueuedBytes, c.queuedBytes)) {
+        Log(c, "-> cmd=" + std::to_string(p.command) + " would queue more than " +
+                   std::to_string(options.maxQueuedBytes) + " unsent bytes: the peer does not read, closed");
+        c.dead = true;
+        std::deque<Outgoing>().swap(c.out); // its memory goes now, not with the connection
+        c.queuedBytes = 0;
+        return;
+    }
+    c.queuedBytes += bytes.size();
     Outgoing o;
     o.due = SteadyClock::now() + delay;
     if (!c.out.empty())
@@ -434,6 +461,7 @@ void ExchangeSim::Impl::OnPacket(Conn& c, const ReceivedPacket& r)
                (text || r.command == kHello || r.command == kHeartbeat ? "" : " id=" + std::to_string(requestId)));
 
     if (!text && r.command == kHello) {
+        c.helloSeen = true;
         Hello(c, r);
         return;
     }
@@ -483,8 +511,12 @@ void ExchangeSim::Impl::Loop()
         auto wait = std::chrono::milliseconds(20);
         fds.clear();
         fds.push_back({wakeRead.Get(), POLLIN, 0});
-        fds.push_back({listeners[0].Get(), POLLIN, 0});
-        fds.push_back({listeners[1].Get(), POLLIN, 0});
+        for (size_t s = 0; s < 2; ++s) {
+            const bool resting = now < acceptPausedUntil[s];
+            if (resting)
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil[s] - now));
+            fds.push_back({resting ? -1 : listeners[s].Get(), POLLIN, 0});
+        }
         bool stalledNow[2];
         {
             std::lock_guard lock(stallMutex);
@@ -530,6 +562,9 @@ void ExchangeSim::Impl::Loop()
         for (auto& c : conns) {
             if (c->closeSeen != closeRequests[Index(c->service)]) {
                 Log(*c, "closed (fault)");
+                c->dead = true;
+            } else if (!c->dead && !c->helloSeen && now - c->connectedAt >= options.helloTimeout) {
+                Log(*c, "no hello within " + std::to_string(options.helloTimeout.count()) + " ms: closed");
                 c->dead = true;
             }
         }

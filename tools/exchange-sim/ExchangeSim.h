@@ -38,6 +38,11 @@ struct SimOptions {
     // Milliseconds with which heartbeats are stamped; default: the steady
     // clock. Tests that step the client's clock give the same one here.
     std::function<int64_t()> heartbeatClock;
+    // A connection whose unsent answers would pass this many bytes is a peer
+    // that does not read: it is closed and its queue freed.
+    size_t maxQueuedBytes = 64u * 1024 * 1024;
+    // A connection that sends no hello within this time is closed.
+    std::chrono::milliseconds helloTimeout{10'000};
     // One line per request and answer; null: silent. Called from the server
     // thread with no lock of the exchange held: it may call back into it.
     std::function<void(const std::string&)> log;

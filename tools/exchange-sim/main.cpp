@@ -50,9 +50,12 @@ int main(int argc, char** argv)
 
     // The frame key and the time zone of the client's settings: the same
     // file and option, the same defaults. The zone is set before any thread.
-    std::optional<platform::IniFile> ini = options.settingsFile.empty()
-                                               ? platform::LoadClientSettings(&error)
-                                               : platform::IniFile::Load(options.settingsFile, &error);
+    std::optional<platform::IniFile> ini;
+    if (options.settingsFile.empty()) {
+        ini = platform::LoadClientSettings(&error);
+    } else if (!(ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error))) {
+        error = options.settingsFile + ": " + error;
+    }
     std::optional<FrameKey> key;
     std::optional<std::string> zone;
     if (ini && (key = ReadFrameKey(*ini, &error)))
@@ -94,6 +97,8 @@ int main(int argc, char** argv)
     if (!options.bankCertDir.empty()) {
         exchange::BankAuthConfig config = exchange::BankAuthConfigFromCertDir(options.bankCertDir);
         config.port = static_cast<uint16_t>(options.bankPort);
+        if (!options.quiet)
+            config.log = LogLine;
         if (!bank.Start(config, &error)) {
             std::cerr << "exchange-sim: bank service: " << error << "\n";
             sim.Stop();

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -70,13 +71,45 @@ BankAuthConfig BankAuthConfigFromCertDir(const std::string& dir)
     return config;
 }
 
+struct BankAuthService::Worker {
+    std::thread thread;
+    int fd = -1;
+    std::atomic<bool> done{false};
+};
+
 struct BankAuthService::Impl {
     std::unique_ptr<SSL_CTX, SslCtxFree> ctx;
     banksafe::KeyPtr bankKey;
     std::vector<banksafe::KeyPtr> userKeys;
     std::set<std::string> refused;
     std::mutex mutex;
+    std::chrono::milliseconds requestTimeout{5000};
+    int maxConcurrent = 16;
+    std::function<void(const std::string&)> log;
+    std::list<Worker> workers; // the accepting thread only
+    int nextId = 1;
 };
+
+void BankAuthService::Log(const std::string& line) const
+{
+    if (impl_->log)
+        impl_->log("bank " + line);
+}
+
+void BankAuthService::Reap(bool all)
+{
+    for (auto it = impl_->workers.begin(); it != impl_->workers.end();) {
+        if (all && !it->done.load())
+            ::shutdown(it->fd, SHUT_RDWR); // ends its reads and writes at once
+        if (all || it->done.load()) {
+            it->thread.join();
+            ::close(it->fd);
+            it = impl_->workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 BankAuthService::BankAuthService() : impl_(std::make_unique<Impl>()) {}
 
@@ -104,6 +137,9 @@ bool BankAuthService::Start(const BankAuthConfig& config, std::string* error)
         impl_->userKeys.emplace_back(X509_get_pubkey(cert.get()));
     }
     impl_->refused = config.refusedIdentities;
+    impl_->requestTimeout = config.requestTimeout;
+    impl_->maxConcurrent = std::max(1, config.maxConcurrent);
+    impl_->log = config.log;
 
     impl_->ctx.reset(SSL_CTX_new(TLS_server_method()));
     if (!impl_->ctx || SSL_CTX_set_min_proto_version(impl_->ctx.get(), TLS1_2_VERSION) != 1
@@ -126,7 +162,7 @@ bool BankAuthService::Start(const BankAuthConfig& config, std::string* error)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(config.port);
     socklen_t len = sizeof addr;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 8) != 0
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, SOMAXCONN) != 0
         || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || pipe2(wakePipe_, O_CLOEXEC) != 0) {
         *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
         Stop();
@@ -160,41 +196,76 @@ void BankAuthService::Run()
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    // Each connection on a worker of its own, so a slow client holds only
+    // itself; at most maxConcurrent at once, the rest wait to be accepted.
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        Reap(false);
+        const bool full = static_cast<int>(impl_->workers.size()) >= impl_->maxConcurrent;
+        pollfd fds[2] = {{full ? -1 : listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, full ? 20 : -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         if (fds[1].revents)
-            return;
+            break;
         if (fds[0].revents & POLLIN) {
             const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                Serve(fd);
-                close(fd);
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    poll(nullptr, 0, 100); // out of descriptors: rest instead of spinning
+                continue;
             }
+            Worker& w = impl_->workers.emplace_back();
+            w.fd = fd;
+            const int id = impl_->nextId++;
+            w.thread = std::thread([this, &w, id] {
+                Serve(w.fd, id);
+                w.done = true; // joined by the next pass of the accepting loop
+            });
         }
     }
+    Reap(true);
 }
 
-void BankAuthService::Serve(int fd)
+namespace {
+
+// Gives each socket operation what is left of the request's time.
+bool ArmTimeout(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    // A client that stalls cannot hold the service.
-    const timeval timeout {5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    const timeval tv{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0 &&
+           setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0;
+}
+
+} // namespace
+
+void BankAuthService::Serve(int fd, int id)
+{
+    // The whole request has one time limit, so a client that trickles bytes
+    // cannot hold its worker longer than a silent one.
+    const auto deadline = std::chrono::steady_clock::now() + impl_->requestTimeout;
+    const std::string who = "#" + std::to_string(id) + " ";
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(impl_->ctx.get()));
-    if (!ssl || SSL_set_fd(ssl.get(), fd) != 1 || SSL_accept(ssl.get()) != 1) {
+    if (!ssl || !ArmTimeout(fd, deadline) || SSL_set_fd(ssl.get(), fd) != 1 || SSL_accept(ssl.get()) != 1) {
         ERR_clear_error();
+        Log(who + (std::chrono::steady_clock::now() >= deadline ? "timed out in the TLS handshake"
+                                                                  : "TLS handshake failed"));
         return;
     }
     std::string request;
     size_t headEnd = std::string::npos;
     size_t need = 0;
     char buf[4096];
+    bool late = false;
     while (request.size() < kMaxRequest) {
+        if (!ArmTimeout(fd, deadline)) {
+            late = true;
+            break;
+        }
         const int n = SSL_read(ssl.get(), buf, sizeof buf);
         if (n <= 0)
             break;
@@ -207,25 +278,47 @@ void BankAuthService::Serve(int fd)
         if (headEnd != std::string::npos && request.size() >= need)
             break;
     }
+    if (std::chrono::steady_clock::now() >= deadline)
+        late = true;
     std::string reply;
+    std::string note;
+    if (late) {
+        Log(who + "timed out reading the request");
+        SSL_shutdown(ssl.get());
+        ERR_clear_error();
+        return;
+    }
     if (headEnd == std::string::npos || request.size() < need) {
         reply = Reply(400, "Bad Request", "");
+        note = "400 incomplete request";
     } else {
         const std::string line = request.substr(0, request.find("\r\n"));
         const std::string body = request.substr(headEnd + 4, need - headEnd - 4);
-        if (line != std::string("POST ") + kPath + " HTTP/1.1" && line != std::string("POST ") + kPath + " HTTP/1.0")
+        if (line != std::string("POST ") + kPath + " HTTP/1.1" && line != std::string("POST ") + kPath + " HTTP/1.0") {
             reply = Reply(404, "Not Found", "");
-        else if (body.rfind(kLoginPrefix, 0) != 0)
+            note = "404 not the authentication path";
+        } else if (body.rfind(kLoginPrefix, 0) != 0) {
             reply = Reply(400, "Bad Request", "");
-        else
-            reply = Reply(200, "OK", Answer(body));
+            note = "400 not a login request";
+        } else {
+            std::string verdict;
+            reply = Reply(200, "OK", Answer(body, &verdict));
+            note = "200 login request " + verdict;
+        }
     }
-    SSL_write(ssl.get(), reply.data(), static_cast<int>(reply.size()));
+    Log(who + note);
+    if (ArmTimeout(fd, deadline))
+        SSL_write(ssl.get(), reply.data(), static_cast<int>(reply.size()));
     SSL_shutdown(ssl.get());
     ERR_clear_error();
 }
 
 std::string BankAuthService::Answer(const std::string& requestBody)
+{
+    return Answer(requestBody, nullptr);
+}
+
+std::string BankAuthService::Answer(const std::string& requestBody, std::string* verdict)
 {
     std::lock_guard lock(impl_->mutex);
     // The package follows the prefix verbatim (base64, not form-encoded).
@@ -254,6 +347,8 @@ std::string BankAuthService::Answer(const std::string& requestBody)
         }
     }
     (result == "0" ? accepted_ : refused_)++;
+    if (verdict)
+        *verdict = result == "0" ? "accepted" : "refused (" + result + ": " + message + ")";
     const std::string payload = "<RESULT>" + result + "</RESULT><MSG>" + message + "</MSG><IDCNUM>" + identity
         + "</IDCNUM><PKGHASH>" + banksafe::Sha256Hex(package) + "</PKGHASH>";
     return banksafe::MakeSignedText(impl_->bankKey.get(), payload).value_or("");

@@ -4,7 +4,10 @@
 // package's signature is checked against the registered user certificates;
 // the answer is a token signed with the bank's key, accepting or refusing.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -21,6 +24,12 @@ struct BankAuthConfig {
     std::vector<std::string> userCertFiles;   // whose packages are accepted
     std::set<std::string> refusedIdentities;  // IDCNUM values the bank refuses
     uint16_t port = 0;            // 0: an ephemeral port
+    // A whole request (handshake, request, answer) must be done in this time.
+    std::chrono::milliseconds requestTimeout{5000};
+    // Connections served at once; further ones wait in the listen queue.
+    int maxConcurrent = 16;
+    // One line per request (never the package or the token); null: silent.
+    std::function<void(const std::string&)> log;
 };
 
 // The certificate set scripts/make-demo-certs.sh writes into dir: server.crt
@@ -45,11 +54,17 @@ public:
 
     // Exposed for tests: the answer body for a request body.
     std::string Answer(const std::string& requestBody);
+    // The same, with what the bank decided for the log.
+    std::string Answer(const std::string& requestBody, std::string* verdict);
 
 private:
     struct Impl;
+    struct Worker;
     void Run();
-    void Serve(int fd);
+    void Serve(int fd, int id);
+    void Log(const std::string& line) const;
+    // Joins the workers that are done; all of them when `all`.
+    void Reap(bool all);
 
     std::unique_ptr<Impl> impl_;
     std::thread thread_;
