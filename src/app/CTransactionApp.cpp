@@ -5,6 +5,8 @@
 #include "app/GlobalConnect.h"
 #include "app/LogWriter.h"
 #include "app/TradeSignOn.h"
+#include "datamgr/DataClock.h"
+#include "datamgr/DataMgr.h"
 #include "login/BankSignClient.h"
 #include "login/ILogin.h"
 #include "login/LoginImpl.h"
@@ -40,9 +42,23 @@ void ShowError(const QString& text)
     platform::MessageBox(nullptr, text, QString::fromUtf8(kApplicationTitle), platform::MB_ICONERROR);
 }
 
-// The quote data manager; none is built into the program yet, so the
-// controller runs without one.
-std::unique_ptr<DataMgrHandle> MakeDataManager() { return nullptr; }
+// The quote data manager with the clock it runs on, owned together (the
+// clock outlives the manager).
+class AppDataMgr final : public DataMgrHandle {
+public:
+    explicit AppDataMgr(const std::string& programDirectory)
+        : mgr_(clock_, programDirectory, &Global::PostCallback,
+               [](std::string_view line) { LogWriter::Instance().WriteLine(line); })
+    {
+    }
+    IPackRegist* Receiver() override { return &mgr_; }
+    int Start(int online) override { return mgr_.Start(online); }
+    void Release() override { mgr_.Release(); }
+
+private:
+    DataClock clock_;
+    DataMgr mgr_;
+};
 
 void LogHandle(const char* what)
 {
@@ -153,7 +169,7 @@ bool CTransactionApp::InitInstance()
 
     global->SetProtocol(std::unique_ptr<IProtocol>(CreateProtocol()));
     LogHandle("Protocol");
-    global->SetDataMgr(MakeDataManager());
+    global->SetDataMgr(std::make_unique<AppDataMgr>(m_programDirectory));
     LogHandle("Data manager");
     global->SetLogin(std::unique_ptr<ILogin>(CreateLogin()));
     ILogin* login = global->Login();
