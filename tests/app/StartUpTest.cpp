@@ -196,8 +196,9 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
 {
     const fs::path dir = MakeProgramDir(); // starts the bank service's thread
     {
-        // A settings file that ends after the module mask keeps the mask as
-        // read (start and exit lines, list traces), so the log opens.
+        // A settings file (the title "T", no second text) that ends after the
+        // module mask keeps the mask as read (start and exit lines, list
+        // traces), so the log opens.
         std::ofstream base2(dir / "base2.dat", std::ios::binary);
         const unsigned char bytes[] = {1, 0, 'T', 0, 0, 3, 0, 0, 0};
         base2.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
@@ -212,6 +213,10 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     EXPECT_EQ(bank.AcceptedCount(), 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(fs::is_directory(fs::path(app->ProgramDirectory()) / "base3"));
+    // The caption is the settings' title ("T"), whatever else is set.
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("T"));
+    frame->setWindowTitle(QStringLiteral("other"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("T"));
 
     Global* global = Global::Instance();
     ASSERT_NE(global, nullptr);
