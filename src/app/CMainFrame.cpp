@@ -140,6 +140,8 @@ bool CMainFrame::Create()
 
     if (!m_global.OnMainFrameCreate())
         platform::MessageBox(this, Caption("启动错误！"), Caption("错误"), platform::MB_ICONERROR);
+    // A link that dropped during the start-up had no window to tell.
+    m_global.ReportLinksLostBeforeFrame();
     const int mode = m_global.LoginMode();
     if (mode == 2 || mode == 3) {
         IPCS_LOGIN login;

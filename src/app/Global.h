@@ -178,6 +178,10 @@ public:
     int LastLoginBits() const;
     // True while Connect waits in a login dialog.
     bool LoggingIn() const { return loggingIn_; }
+    // At the main frame's creation: a link of the login mode that its peer
+    // closed before the frame existed (its loss had no window to go to) is
+    // reported now as a loss would be. The mode bits reported (1, 2).
+    int ReportLinksLostBeforeFrame();
     // Removes the data manager from the receivers and releases it; unless
     // removeOnly, registers it again and starts it online or offline.
     void RegisterDataMgr(bool removeOnly, bool online);

@@ -212,6 +212,32 @@ int Global::Connect(int bits, bool updateMode)
     return 1;
 }
 
+int Global::ReportLinksLostBeforeFrame()
+{
+    const platform::HWND frame = MainFrameWindow();
+    if (!login_ || frame == 0)
+        return 0;
+    int reported = 0;
+    const auto lost = [](INetTrans* connection) { return connection != nullptr && connection->IsClosedByPeer(); };
+    if ((loginMode_ & kQuote) && lost(login_->GetQuoteConnection())) {
+        platform::PostWindowMessage(frame, WM_COMMAND, ID_QUOTE_LOGIN, 0);
+        reported |= kQuote;
+    }
+    if ((loginMode_ & kTrade) && lost(login_->GetTradeConnection())) {
+        platform::PostWindowMessage(frame, UM_TRADE_BUTTON_TEXT, 0, 0);
+        reported |= kTrade;
+    }
+    for (int link : {1, 0}) {
+        if (!(reported & (link == 1 ? kQuote : kTrade)))
+            continue;
+        PostLinkStatus(0, link);
+        IPCS_CON_DIS dis;
+        dis.link = link;
+        Post(&dis);
+    }
+    return reported;
+}
+
 int Global::ReleaseBeforeExitMainFrame()
 {
     if (releasedBeforeExit_)

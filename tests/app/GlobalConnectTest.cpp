@@ -221,3 +221,40 @@ TEST(GlobalConnect, IdentityCodesAndServerTimeText)
     EXPECT_EQ(SsoServerTime(20120101, 0), "20120101000000");
     EXPECT_EQ(BankErrorText(-3, "bad"), "Error: [-3],Msg:[bad],");
 }
+
+// A link lost during the start-up login, before the main window exists:
+// nothing goes to a window then, and the frame's creation reports it, so the
+// window runs the same commands as for a loss while it exists.
+TEST(GlobalConnect, ALinkLostBeforeTheFrameIsReportedOnceItExists)
+{
+    ConnectFixture f;
+    f.fakeLogin->dialogs = {{1, 3}};
+    ASSERT_EQ(f.global.Connect(3, true), 1);
+    ASSERT_EQ(MainFrameWindow(), 0u);
+    EXPECT_EQ(f.global.ReportLinksLostBeforeFrame(), 0); // no window: nothing to tell
+    f.fakeLogin->quote.closedByPeer = true;
+    f.fakeLogin->trade.closedByPeer = true;
+    f.global.OnConnectionLost(f.global.QuoteLink(), &f.fakeLogin->quote);
+    f.global.OnConnectionLost(f.global.TradeLink(), &f.fakeLogin->trade);
+
+    globaltest::MainFrameScope frame;
+    EXPECT_EQ(f.global.ReportLinksLostBeforeFrame(), 3);
+    // The relogin and the trade button at once; the link states and the
+    // losses through the controller, as the socket threads post them.
+    const auto seen = frame.window.Messages();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].msg, WM_COMMAND);
+    EXPECT_EQ(seen[0].wParam, static_cast<platform::WPARAM>(ID_QUOTE_LOGIN));
+    EXPECT_EQ(seen[1].msg, UM_TRADE_BUTTON_TEXT);
+    std::vector<int> lost;
+    for (auto& pack : frame.window.TakePacks())
+        if (pack->Code() == IPC_CON_DIS)
+            lost.push_back(static_cast<IPCS_CON_DIS&>(*pack).link);
+    EXPECT_EQ(lost, (std::vector<int>{1, 0}));
+
+    // A live link is not reported.
+    ConnectFixture live;
+    live.fakeLogin->dialogs = {{1, 3}};
+    ASSERT_EQ(live.global.Connect(3, true), 1);
+    EXPECT_EQ(live.global.ReportLinksLostBeforeFrame(), 0);
+}
