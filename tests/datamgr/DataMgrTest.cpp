@@ -221,6 +221,18 @@ TEST_F(DataMgrTest, HistoryIsFetchedOneYearPerAnswerAndARefusedYearEndsTheReques
     EXPECT_EQ(posted.Of(QC_YEAR_BARS).size(), 1u);
 }
 
+TEST_F(DataMgrTest, ACompleteHistoryIsAnsweredOnceAndKeepsNothing)
+{
+    StartOnline();
+    ASSERT_EQ(File("ZZ")->WriteCurrentYearBars({DayBar(20250611, 9), DayBar(20250612, 10), DayBar(20250613, 11)}), 1);
+    const size_t sendsBefore = posted.sends.size();
+    Feed(*Request(QRT_DAY, QTT_UP_TO_END, 3, "ZZ"));
+    ASSERT_EQ(posted.replies.size(), 1u);
+    EXPECT_EQ(LastReply().BarCount(), 3);
+    EXPECT_TRUE(mgr.Records().empty());
+    EXPECT_EQ(posted.sends.size(), sendsBefore);
+}
+
 TEST_F(DataMgrTest, TicksTheStoreCannotFileAreAskedOnlyOnce)
 {
     StartOnline();
