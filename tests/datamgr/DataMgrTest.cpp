@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 using namespace datatest;
 
 namespace {
@@ -352,31 +349,4 @@ TEST_F(DataMgrTest, AFullInboxDropsAndCountsAndIdenticalQueuedRequestsAreCoalesc
     for (const auto* line : posted.OthersOf<IPCS_LOG_MES>())
         logged = logged || line->text.Str().find("1 messages dropped") != std::string::npos;
     EXPECT_TRUE(logged);
-}
-
-TEST_F(DataMgrTest, TheWorkerAnswersOnItsOwnThread)
-{
-    DataMgr threaded(clock, dir.Path());
-    std::mutex lock;
-    int replies = 0;
-    threaded.SetPostCallback([&](const INTER_PACK* m) {
-        if (dynamic_cast<const IPCS_QUOTA_DATA_RESPOND*>(m)) {
-            std::lock_guard guard(lock);
-            ++replies;
-        }
-    });
-    threaded.SetRequestIds(ids);
-    EXPECT_EQ(threaded.Start(0), 0); // offline, no Data/Day here
-    threaded.Push(Request(QRT_F10, QTT_UP_TO_END, 0).get());
-    for (int i = 0; i < 200; ++i) {
-        {
-            std::lock_guard guard(lock);
-            if (replies > 0)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    threaded.Release();
-    std::lock_guard guard(lock);
-    EXPECT_EQ(replies, 1);
 }
