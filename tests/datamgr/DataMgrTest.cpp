@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace datatest;
 
 namespace {
@@ -228,6 +231,29 @@ TEST_F(DataMgrTest, ACompleteHistoryIsAnsweredOnceAndKeepsNothing)
     EXPECT_EQ(LastReply().BarCount(), 3);
     EXPECT_TRUE(mgr.Records().empty());
     EXPECT_EQ(posted.sends.size(), sendsBefore);
+}
+
+TEST_F(DataMgrTest, OfflineTheMarketsOfDataDayAreServedFromTheFilesAlone)
+{
+    const auto day = std::filesystem::path(dir.Path()) / "Data" / "Day" / "KBQ";
+    std::filesystem::create_directories(day);
+    std::ofstream(day / "A.dat", std::ios::binary) << std::string(12, 'x') << "name-a" << std::string(40, '\0');
+    EXPECT_EQ(mgr.Start(0), 1);
+    std::vector<std::unique_ptr<INTER_PACK>> marks;
+    for (const auto* mark : posted.OthersOf<IPCS_QUOTA_MARK>())
+        marks.emplace_back(mark->Clone());
+    ASSERT_EQ(marks.size(), 1u);
+    Feed(*marks[0]);
+    ASSERT_NE(File(), nullptr);
+    ASSERT_EQ(File()->WriteCurrentYearBars({DayBar(20250612, 10), DayBar(20250613, 11)}), 1);
+
+    Feed(*Request(QRT_DAY, QTT_UP_TO_END, 5));
+    ASSERT_EQ(posted.replies.size(), 1u);
+    EXPECT_EQ(LastReply().BarCount(), 2);
+    Feed(*Request(QRT_TICKS, QTT_UP_TO_END, 0));
+    EXPECT_TRUE(LastReply().IsEmptyReply());
+    EXPECT_TRUE(posted.sends.empty());
+    EXPECT_TRUE(mgr.Records().empty());
 }
 
 TEST_F(DataMgrTest, TicksTheStoreCannotFileAreAskedOnlyOnce)
