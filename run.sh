@@ -102,7 +102,7 @@ Demo accounts:
 $(sed -n 's/^demo account /  /p' "$out")
 Log in with account 10000001 (remembered) and password 888888; 10000002 first shows the user agreement.
 The captcha ignores letter case; a click on it draws a new one.
-After the login and the bank step the client reports the account and ends: the main window is not part of the build yet.
+After the login and the bank step the main window opens; close it to end the client.
 
 EOF
 
@@ -112,7 +112,7 @@ set +e
 status=${PIPESTATUS[0]}
 set -e
 case "$status" in
-  0) echo "The client logged in, released its connections and ended." ;;
+  0) echo "The main window was closed; the client released its connections and ended." ;;
   3) echo "The login was cancelled (status 3)." ;;
   *) echo "The client ended with status $status." ;;
 esac

@@ -10,6 +10,7 @@
 // lock, the log ring lock and the link locks are never held together with
 // another lock of the controller.
 #include "app/AppSettings.h"
+#include "app/GlobalConnect.h"
 #include "app/QuoteRecord.h"
 #include "app/ServerLink.h"
 #include "common/AccountInfo.h"
@@ -168,6 +169,32 @@ public:
     // The result of stopping the thread.
     int ReleaseConnections();
 
+    // ---- connection control (UI thread) ----
+    // Logs in or out by command bits (1 quote, 2 trade, 4 quote offline,
+    // 8 trade logout): 1 when the change happened, 0 when the user gave up
+    // the login. With updateMode the login mode becomes what succeeded.
+    int Connect(int bits, bool updateMode);
+    // The bits the last login gave (the login service's mode).
+    int LastLoginBits() const;
+    // True while Connect waits in a login dialog.
+    bool LoggingIn() const { return loggingIn_; }
+    // At the main frame's creation: a link of the login mode that its peer
+    // closed before the frame existed (its loss had no window to go to) is
+    // reported now as a loss would be. The mode bits reported (1, 2).
+    int ReportLinksLostBeforeFrame();
+    // Removes the data manager from the receivers and releases it; unless
+    // removeOnly, registers it again and starts it online or offline.
+    void RegisterDataMgr(bool removeOnly, bool online);
+    void SetDataMgr(std::unique_ptr<DataMgrHandle> manager);
+    DataMgrHandle* DataMgr() const { return dataMgr_.get(); }
+    void SetConnectHooks(std::unique_ptr<ConnectHooks> hooks);
+    // The release before the main window closes; runs once, later calls
+    // return the first result.
+    int ReleaseBeforeExitMainFrame();
+    // Destroys the login service, the data manager and the protocol, in
+    // this order, after the release step (idempotent).
+    void ReleaseSubsystems();
+
     // ---- links and background thread ----
     ServerLink& QuoteLink() { return quote_; }
     ServerLink& TradeLink() { return trade_; }
@@ -230,6 +257,16 @@ private:
     void LogReceive(const ServerLink& link, const NET_PACK& pack);
     void LogParsedRecord(const NET_PACK_PARSE& record);
     void LogSend(const NET_PACK& pack);
+
+    // Connection control.
+    void CloseLink(ServerLink& link);
+    void ResetTradeLogin();
+    void PostLinkStatus(int connected, int link);
+    std::unique_ptr<DataMgrHandle> dataMgr_;
+    std::unique_ptr<ConnectHooks> connectHooks_;
+    bool loggingIn_ = false;
+    bool releasedBeforeExit_ = false;
+    int releaseResult_ = 1;
 
     GlobalClock clock_;
     std::string programDirectory_;

@@ -154,6 +154,9 @@ void DataMgr::DrainInbox()
         Handle(*q.message);
         q.message.reset();
     }
+    // A steady stream of messages keeps the worker draining: the sweeps and
+    // the market clock must still run (they keep their own time).
+    IdleTick();
 }
 
 void DataMgr::Process(INTER_PACK& message)

@@ -88,8 +88,9 @@ public:
     static constexpr int kLogModule = 8;
 
     // The clock outlives the manager. programDir holds Data/Day and base1.
-    // post: the controller's post callback (registration sets it too). log:
-    // where the history store's lines and the queue's drops are written.
+    // post: the controller's post callback; give it here, since Start sends
+    // the first requests before registration would set it. log: where the
+    // history store's lines and the queue's drops are written.
     DataMgr(DataClock& clock, std::string programDir, PostCallback post = {}, LogSink log = {});
     ~DataMgr() override;
 

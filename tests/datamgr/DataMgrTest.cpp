@@ -344,7 +344,6 @@ TEST_F(DataMgrTest, AFullInboxDropsAndCountsAndIdenticalQueuedRequestsAreCoalesc
 
 TEST_F(DataMgrTest, TheWorkerAnswersOnItsOwnThread)
 {
-    mgr.SetRunWorker(true);
     DataMgr threaded(clock, dir.Path());
     std::mutex lock;
     int replies = 0;

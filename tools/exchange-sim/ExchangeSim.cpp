@@ -647,6 +647,8 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
                 return TradeFunctionToCommand(objectId, function, &summary, &detail) == 1;
             },
             market_->Code(), market_->NameGbk());
+        intents_ = std::make_unique<IntentBook>(*market_, now, options.market.seed);
+        impl->trade->SetIntentBook(intents_.get());
         int pipeFds[2];
         if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
             why = std::string("pipe: ") + std::strerror(errno);

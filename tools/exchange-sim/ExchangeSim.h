@@ -95,6 +95,8 @@ public:
     uint16_t QuotePort() const { return quotePort_; }
     uint16_t TradePort() const { return tradePort_; }
     const Market& GetMarket() const { return *market_; }
+    // The transfer service's intent orders (function 300).
+    IntentBook& Intents() { return *intents_; }
 
     // Fault controls; each applies to the service's connections from now on.
     void CloseConnections(Service s);                      // closes them at once
@@ -133,6 +135,7 @@ private:
     void WithFaults(Service s, F f);
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<Market> market_;
+    std::unique_ptr<IntentBook> intents_;
     uint16_t quotePort_ = 0;
     uint16_t tradePort_ = 0;
 };

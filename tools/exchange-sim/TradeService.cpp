@@ -99,6 +99,8 @@ Packet TradeService::Answer(uint16_t function, uint8_t kind, std::string_view bo
         answer.body = Login(fields, note);
     } else if (function == kAgreement && kind == kKindTrade) {
         answer.body = Agreement(fields, note);
+    } else if (function == kIntentFunction && intents_ != nullptr) {
+        answer.body = IntentPageAnswer(*intents_, exchangeType_, fields, note);
     } else if (kind == kKindTrade && ListAnswer(function, fields, &answer.body, note)) {
         // answered from the account's lists
     } else if (known_ && !known_(answer.objectId, function)) {

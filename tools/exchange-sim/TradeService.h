@@ -3,6 +3,7 @@
 // (234) and the account lists (TradeLists); every other trading function
 // answers an error record for now.
 #include "Accounts.h"
+#include "IntentBook.h"
 #include "SimPacket.h"
 #include "TradeLists.h"
 #include "TradeText.h"
@@ -38,6 +39,8 @@ public:
     // Back to the accounts as given: rights granted by agreements and the
     // remembered last logins are forgotten.
     void ResetAccounts();
+    // Function 300 pages through these intent orders (none: not supported).
+    void SetIntentBook(IntentBook* book) { intents_ = book; }
 
     // The accounts' lists: drawn from these commodities and this seed (the
     // market's; until told, the default market's).
@@ -65,6 +68,7 @@ private:
     std::string exchangeType_;
     std::string exchangeNameGbk_;
     TradeLists lists_; // guarded by mutex_
+    IntentBook* intents_ = nullptr;
 };
 
 } // namespace exsim

@@ -1,0 +1,100 @@
+#include "quote/IntentOrderBook.h"
+
+#include "common/NetMessages.h"
+#include "common/NetPack.h"
+#include "common/RecvList.h"
+#include "platform/NumberText.h"
+
+namespace quote {
+
+namespace {
+
+std::string Field(const NET_PACK_PARSE& r, const char* name)
+{
+    const std::string* v = r.Find(name);
+    return v != nullptr ? *v : std::string();
+}
+
+} // namespace
+
+void IntentOrder::Assign(const NET_PACK_PARSE& r)
+{
+    entrustNo = Field(r, "entrust_no");
+    commCode = Field(r, "comm_code");
+    account = Field(r, "stock_account");
+    const std::string* v = r.Find("price");
+    price = v != nullptr ? platform::ParseDouble(*v) : 0;
+    v = r.Find("num");
+    quantity = v != nullptr ? platform::ParseDouble(*v) : 0;
+    v = r.Find("time");
+    time = v != nullptr ? platform::ParseInt(*v) : 0;
+}
+
+std::vector<const NET_PACK_PARSE*> IntentRecords(const IPCS_RECV_LIST& list)
+{
+    std::vector<const NET_PACK_PARSE*> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        const INTER_PACK* item = list.GetItem(i);
+        if (item == nullptr || item->Category() != IPC_CATEGORY_NET)
+            continue;
+        const auto* net = static_cast<const INTER_PACK_NET*>(item);
+        if (net->pack && net->pack->Form() == NET_PACK_FORM_FIELDS && net->pack->command == kIntentRecord)
+            out.push_back(static_cast<const NET_PACK_PARSE*>(net->pack.get()));
+    }
+    return out;
+}
+
+void IntentOrderBook::ApplyReply(const IPCS_RECV_LIST& list, std::string_view commodity)
+{
+    ApplyReply(IntentRecords(list), commodity);
+}
+
+void IntentOrderBook::ApplyReply(const std::vector<const NET_PACK_PARSE*>& records, std::string_view commodity)
+{
+    bool headerTaken = false;
+    for (const NET_PACK_PARSE* r : records) {
+        if (!headerTaken) {
+            int total = 0;
+            r->GetInt("total_items", &total);
+            total_ = total;
+            if (total == 0) {
+                page_ = 1;
+                orders_.clear();
+                return;
+            }
+            int page = 0;
+            if (!r->GetInt("page_num", &page)) {
+                page_ = 0;
+                total_ = 0;
+                orders_.clear();
+                return;
+            }
+            page_ = page;
+            headerTaken = total >= 0 && page > 0;
+        }
+        IntentOrder order;
+        order.Assign(*r);
+        if (order.entrustNo.empty())
+            continue;
+        // Another commodity's order never joins this book.
+        if (!commodity.empty() && !order.commCode.empty() && order.commCode != commodity)
+            continue;
+        const std::string flag = Field(*r, "flag");
+        if (flag == "D")
+            orders_.erase(order.entrustNo);
+        else if (flag != "U")
+            orders_[order.entrustNo] = order;
+    }
+}
+
+bool IsEchoableEntrustNo(std::string_view no)
+{
+    if (no.empty())
+        return false;
+    for (unsigned char c : no)
+        if (c < 0x20 || c == 0x7F || c == '|' || c == '=')
+            return false;
+    return true;
+}
+
+} // namespace quote
