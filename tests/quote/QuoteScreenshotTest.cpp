@@ -34,11 +34,8 @@ namespace {
 const char* const kNames[] = {"山水长卷", "青花瓷瓶", "紫砂茶壶", "书法对联", "玉雕摆件", "铜镜",
                               "刺绣屏风", "漆器食盒", "木雕佛像", "油画风景", "古籍善本", "印章套装"};
 
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+// Lets posted messages and the board's coalesced refresh run.
+void Pump() { QTest::qWait(80); }
 
 IPCS_QUOTA_MARK DemoMark()
 {
