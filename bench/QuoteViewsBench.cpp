@@ -1,9 +1,10 @@
 // The quotation board at 10,000 commodities. BM_ListFullRefresh: one refresh
 // of every row from a full quote map (every number changed) and the paint of
 // the visible area, offscreen; the goal is one frame (16 ms).
+// BM_ListFirstFill: the first fill with its best fit.
 // BM_PollingRound: one polling round as the data manager answers it (a
 // snapshot and a last deal per commodity) from the board's queue through the
-// coalesced refresh to the painted list; the wall time includes the pause
+// coalesced refresh (with the controller's copy of the map) to the painted list; the wall time includes the pause
 // the refresh waits for, the CPU time does not; core_share_5s is the round's
 // CPU time as a share of one core at the default refresh period of 5000 ms.
 #include "quote/CViewQuotation.h"
@@ -84,11 +85,35 @@ void BM_ListFullRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_ListFullRefresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The first fill of an empty list from a 10,000-commodity map, with the
+// best fit that measures every cell.
+void BM_ListFirstFill(benchmark::State& state)
+{
+    QuotaColumnTable table = BuildQuotaColumnTable();
+    const QuoteMap map = MarketMap(0);
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1000, 700);
+        auto* list = new QuotListCtrl(&window);
+        list->SetColumnTable(&table);
+        list->CreateGrid(QRect(0, 0, 1000, 700), &window, kQuoteListId);
+        list->SetMarket("KBQ");
+        list->SetPaintMode(false);
+        list->UpdateFromMap(map, true);
+        list->SetPaintMode(true);
+    }
+}
+BENCHMARK(BM_ListFirstFill)->Unit(benchmark::kMillisecond);
+
 void BM_PollingRound(benchmark::State& state)
 {
     CViewQuotation view;
     int refreshes = 0;
-    view.SetQuoteMapSink([&](const QuoteMap&) { ++refreshes; });
+    QuoteMap controllerCopy; // what the controller keeps of each refresh
+    view.SetQuoteMapSink([&](const QuoteMap& map) {
+        ++refreshes;
+        controllerCopy = map;
+    });
     view.SetPostCallback([](const INTER_PACK*) {});
     view.resize(1000, 700);
     view.show();
