@@ -2,7 +2,10 @@
 // The bytes are taken as the plain image: the header, the table chunks and
 // the current-year block are enciphered where the plain header puts them (as
 // far as the bytes reach), so that the fuzzer gets past the cipher to the
-// checks behind it. A first byte of 0xFF writes the bytes as they are.
+// checks behind it. A first byte of 0xFF writes the bytes as they are; 0xFE
+// and 0xFD take the rest as a mask over a well-formed sample image (with 0xFD
+// the sample is also cut to the mask's length), so that the fuzzer starts
+// from a file with every section filled without needing a corpus.
 #include "common/QuoteData.h"
 #include "datamgr/DayFileClock.h"
 #include "datamgr/HistoryFile.h"
@@ -56,6 +59,47 @@ void EncipherLayout(std::vector<uint8_t>& image)
     EncipherAt(image, 0, sizeof h);
 }
 
+// A file with two past years, sessions, ticks and this year's bars, as the
+// plain image (header, tables and block deciphered).
+std::vector<uint8_t> MakeSample()
+{
+    const std::string path = FilePath() + ".sample";
+    HistoryFile file;
+    if (!file.Create(path))
+        std::abort();
+    QuoteBar bar{};
+    bar.date = 20230104;
+    bar.close = 3;
+    file.WriteYearBars(2023, {bar, bar});
+    bar.date = 20220105;
+    file.WriteYearBars(2022, {bar});
+    bar.date = 20240612;
+    file.WriteCurrentYearBars({bar});
+    const TradeSession session{20240612, 90000, 20240612, 150000, 20240612};
+    file.WriteSessions(20240612, {session, session});
+    file.WriteSessions(20240613, {});
+    TickRecord tick{};
+    tick.date = 20240612;
+    file.WriteTicks(20240612, {tick, tick, tick});
+    const int64_t tablesEnd = int64_t{file.Header().current_block_offset} + 400;
+    file.Close();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::vector<uint8_t> image;
+    for (int c; in && (c = std::fgetc(in)) != EOF;)
+        image.push_back(static_cast<uint8_t>(c));
+    if (in)
+        std::fclose(in);
+    std::remove(path.c_str());
+    DayFileDecryptContext().Crypt(image.data(), image.data(), static_cast<size_t>(tablesEnd));
+    return image;
+}
+
+const std::vector<uint8_t>& Sample()
+{
+    static const std::vector<uint8_t> sample = MakeSample();
+    return sample;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,7 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
 
     std::vector<uint8_t> image(data, data + size);
-    if (image.empty() || image[0] != 0xFF)
+    if (size > 0 && (data[0] == 0xFE || data[0] == 0xFD)) {
+        image = Sample();
+        if (data[0] == 0xFD && size - 1 < image.size())
+            image.resize(size - 1);
+        for (size_t i = 1; i < size && i - 1 < image.size(); ++i)
+            image[i - 1] ^= data[i];
+    }
+    if (size == 0 || data[0] != 0xFF)
         EncipherLayout(image);
     std::FILE* out = std::fopen(FilePath().c_str(), "wb");
     if (!out)

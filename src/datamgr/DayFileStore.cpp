@@ -86,7 +86,10 @@ TickRecord TickOf(const NET_PACK_PARSE& r)
     tick.volume = Float(r, "volume");
     tick.create = Float(r, "create");
     tick.deleted = Float(r, "delete");
-    tick.direction = static_cast<int16_t>(static_cast<int>(Float(r, "direction")));
+    // Sent as a price text ("1.00"); anything outside 16 bits is not a direction.
+    double direction = 0;
+    r.GetDouble("direction", &direction);
+    tick.direction = direction >= -32768.0 && direction <= 32767.0 ? static_cast<int16_t>(direction) : int16_t{0};
     return tick;
 }
 
@@ -302,11 +305,13 @@ int DayFileStore::OnMark(const IPCS_QUOTA_MARK& mark)
         return 0;
     }
     for (const auto& entry : mark.entries) {
+        const std::string commodity = ReadFixedText(entry.comm_code);
         HistoryFile* file = nullptr;
-        if (!OpenFile(market, ReadFixedText(entry.comm_code), &file))
+        if (!OpenFile(market, commodity, &file))
             continue;
-        if (!file->WriteCommodity(entry)) {
-            Log("history: cannot write the header of " + file->Path());
+        const std::string path = file->Path();
+        if (!Checked(CommodityKey(market, commodity), file, file->WriteCommodity(entry))) {
+            Log("history: cannot write the header of " + path);
             return 0;
         }
     }

@@ -2,7 +2,7 @@
 #include "datamgr/DayFileStore.h"
 
 #include "HistoryTestSupport.h"
-#include "StoreTestSupport.h"
+#include "HistoryStoreTestSupport.h"
 #include "common/StatusMessages.h"
 
 #include <set>
@@ -181,6 +181,16 @@ TEST_F(DayFileStoreTest, TickAnswersOfBothCommandsFileTheirDate)
     EXPECT_EQ(read[0].cur, 5.25f);
     EXPECT_EQ(read[0].create, 1.0f);
     EXPECT_EQ(read[0].direction, 2);
+
+    // A direction that is no 16-bit number is stored as none, not as a wrapped value.
+    auto odd = Answer({297, {{"mark_code", "M1"}, {"comm_code", "C1"}, {"start_date", "20240607"}}},
+                      {{298, {{"date", "20240607"}, {"direction", "1e30"}}}, {298, {{"direction", "-7.00"}}}});
+    store->Process(odd.get());
+    read.clear();
+    ASSERT_EQ(store->ReadTicks("M1", "C1", 20240607, read), 1);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].direction, 0);
+    EXPECT_EQ(read[1].direction, -7);
 }
 
 TEST_F(DayFileStoreTest, AcceptsItsMessagesOnly)

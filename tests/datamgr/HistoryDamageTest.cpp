@@ -4,7 +4,7 @@
 #include "datamgr/HistoryFileOps.h"
 
 #include "HistoryTestSupport.h"
-#include "StoreTestSupport.h"
+#include "HistoryStoreTestSupport.h"
 #include "common/QuotaMark.h"
 
 #include <zlib.h>
