@@ -12,3 +12,12 @@ if(VELMORA_GUI)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LockPasswordViewTest.cpp
     LIBS orderentry_views)
 endif()
+
+# Against the test exchange, with the bank stand-in library signing.
+velmora_test(orderentry_exchange_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrderExchangeTest.cpp ${CMAKE_SOURCE_DIR}/tests/login/TestPki.cpp
+  LIBS orderentry_model exchange_sim exchange_bank bank_codec protocol)
+add_dependencies(orderentry_exchange_tests banksafe httpdll)
+target_compile_definitions(orderentry_exchange_tests PRIVATE
+  BANKSAFE_LIBRARY="$<TARGET_FILE:banksafe>"
+  HTTPDLL_LIBRARY="$<TARGET_FILE:httpdll>")
