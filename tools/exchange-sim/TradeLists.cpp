@@ -154,6 +154,14 @@ const AccountState& TradeLists::State(const std::string& account)
     return StateOf(account);
 }
 
+std::string TradeLists::NewEntrustNo() { return Int(nextEntrustNo_++); }
+
+const std::vector<SimCommodity>& TradeLists::Commodities()
+{
+    StateOf(std::string()); // without the market's list, the default market's
+    return commodities_;
+}
+
 std::string TradeLists::LayoutDifference(int function, const TextFields& request)
 {
     const auto& layouts = Layouts(function);
@@ -260,7 +268,7 @@ namespace {
 
 std::string StatusName(const std::string& status)
 {
-    static const std::map<std::string, const char*> names = {{"2", "已报"}, {"6", "已撤"}, {"7", "部成"},
+    static const std::map<std::string, const char*> names = {{"2", "已报"}, {"5", "部撤"}, {"6", "已撤"}, {"7", "部成"},
                                                              {"8", "已成"}, {"9", "废单"}, {"W", "待确认"}};
     const auto it = names.find(status);
     return Gbk(it == names.end() ? "未知" : it->second);

@@ -61,6 +61,10 @@ public:
     void Reset();
     // The state of an account (made on first use).
     const AccountState& State(const std::string& account);
+    // For the order functions, which change the lists.
+    AccountState& MutableState(const std::string& account) { return StateOf(account); }
+    std::string NewEntrustNo();
+    const std::vector<SimCommodity>& Commodities();
 
     // "" when the request's names (without "func") match one of the
     // function's layouts, else the first difference against the closest one.
