@@ -3,13 +3,17 @@
 // the server error messages.
 #include "GlobalTestSupport.h"
 
+#include "app/LogWriter.h"
 #include "common/PkRgWnd.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -664,6 +668,60 @@ TEST(GlobalTimers, IdleLockOncePerIdlePeriod)
         if (p->Code() == IPC_PASS_LOCK) {
             EXPECT_EQ(static_cast<IPCS_PASS_LOCK&>(*p).lock, 1);
         }
+}
+
+// ---- drop reports ----
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(GlobalDrops, ReceiverQueueDropsAreReportedOnceWhenReceiversLeaveAndReturn)
+{
+    testsupport::ScratchDir dir("global-drops");
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = (dir / "run.log").string();
+    IPCS_LOG_SET masks;
+    masks.moduleMask = 256;
+    masks.levelMask = 1;
+    ASSERT_TRUE(LogWriter::Instance().Open(path, masks));
+    StepClock clock;
+    Global g(clock.Clock());
+    g.SetModuleMask(256);
+    Receiver r({IPC_SVR_TYPE}); // never drained: its queue fills
+    g.RegisterReceiver(&r);
+    ASSERT_TRUE(g.StartBackgroundThread());
+    auto post = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            IPCS_SVR_TYPE t;
+            g.Post(&t);
+        }
+    };
+    post(static_cast<int>(IPackRegist::kQueueLimit) + 3);
+    ASSERT_TRUE(Step(g, clock, 1000));
+    // The receiver leaves (as the data manager does on every login change)
+    // and comes back with the drops it had: nothing new to report.
+    g.UnregisterReceiver(&r);
+    ASSERT_TRUE(Step(g, clock, 2000));
+    g.RegisterReceiver(&r);
+    ASSERT_TRUE(Step(g, clock, 3000));
+    post(2);
+    ASSERT_TRUE(Step(g, clock, 4000));
+    g.StopBackgroundThread();
+    LogWriter::Instance().Close();
+    g.UnregisterReceiver(&r);
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string log = buffer.str();
+    EXPECT_EQ(Occurrences(log, "receiver queues full: 3 message(s) dropped"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "receiver queues full: 2 message(s) dropped"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "receiver queues full"), 2u) << log;
 }
 
 } // namespace
