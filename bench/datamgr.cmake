@@ -1,1 +1,3 @@
-velmora_bench(bench_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/datamgr/HistoryBench.cpp LIBS datamgr ZLIB::ZLIB)
+velmora_bench(datamgr_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/DataMgrBench.cpp
+  LIBS datamgr)

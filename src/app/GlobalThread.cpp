@@ -2,8 +2,6 @@
 // of received packets, server errors, sending, heartbeats, the idle lock.
 #include "app/Global.h"
 
-#include "app/LogWriter.h"
-
 #include "common/Messages.h"
 #include "common/PackRegist.h"
 #include "net/INetThread.h"
@@ -105,8 +103,7 @@ void Global::BackgroundThreadProc()
         }
         passChanged_.notify_all();
     }
-    if (ModuleMask() & 1)
-        LogWriter::Instance().WriteLine("Transaction global background thread exit.");
+    LogLine("Transaction global background thread exit.");
 }
 
 std::unique_ptr<INTER_PACK> Global::PopCommand(size_t* before)
@@ -190,18 +187,18 @@ void Global::OnReceive(ServerLink& link, INetObj* connection, int event, intptr_
         const auto* packet = reinterpret_cast<const NET_PACK*>(a);
         if (packet == nullptr)
             break;
-        INTER_PACK_NET* entry = nullptr;
+        std::unique_ptr<INTER_PACK_NET> entry;
         if (link.GetKind() == ServerLink::Quote) {
-            auto* q = new IPCS_NET_RECV_QUOTA();
+            auto q = std::make_unique<IPCS_NET_RECV_QUOTA>();
             q->connection = connection;
-            entry = q;
+            entry = std::move(q);
         } else {
-            auto* t = new IPCS_NET_RECV_TRANS();
+            auto t = std::make_unique<IPCS_NET_RECV_TRANS>();
             t->connection = connection;
-            entry = t;
+            entry = std::move(t);
         }
         entry->pack.reset(packet->Clone());
-        if (link.PushReceived(entry))
+        if (link.PushReceived(std::move(entry)))
             workEvent_.Set();
         break;
     }

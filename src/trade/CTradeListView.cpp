@@ -39,7 +39,7 @@ std::optional<std::string> ChooseWithDialog(QWidget* parent, const std::string& 
 CTradeListView::CTradeListView(TradeGridKind grid, const char* title, int exportKind, QWidget* parent, QSize minimum)
     : QWidget(parent), IPkRgTransView(&m_hWnd), exportKind_(exportKind), minimum_(minimum)
 {
-    title_ = new CxStatic(QString::fromUtf8(title), this);
+    title_ = new CxStatic(QString::fromUtf8(title), this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
     title_->SetBitmapFromResource(kTitleBitmap, false);
     title_->SetTextColor(0x0000FF);
     title_->SetFont(QStringLiteral("宋体"), 12, 700);
@@ -99,7 +99,9 @@ void CTradeListView::OnMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
         });
         break;
     case UM_GRID_FILL:
+        grid_->SetPaintMode(false); // one repaint for the whole list
         FillTradeList(grid_->Model(), grid_->Sort(), Rows());
+        grid_->SetPaintMode(true);
         grid_->RedrawAll();
         break;
     case UM_GRID_CLEAR:

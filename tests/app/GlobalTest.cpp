@@ -212,6 +212,23 @@ TEST(GlobalCommand, PasswordChangeKeepsAtMost256BytesAndOffersTheLoginData)
     }
 }
 
+TEST(GlobalCommand, PasswordChangeRunsWhenTheFrameHandlesItsDelivery)
+{
+    Global g;
+    NET_PACK_PARSE login;
+    login.AddField("password", "old");
+    g.SetLoginData(login);
+    MainFrameScope frame;
+    IPCS_PASS_CHANGE change;
+    INTER_PACK::SetString(change.password, "new");
+    ASSERT_EQ(g.Post(&change), 1);
+    EXPECT_EQ(*g.LoginData().Find("password"), "old"); // not before the frame handles it
+    auto packs = frame.window.TakePacks();
+    ASSERT_EQ(packs.size(), 1u);
+    g.OnDeliverPack(reinterpret_cast<platform::WPARAM>(packs[0].release()));
+    EXPECT_EQ(*g.LoginData().Find("password"), "new");
+}
+
 TEST(GlobalCommand, LostConnectionTellsTheFrameWhichCommandToRun)
 {
     Global g;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,10 +82,15 @@ TEST(TradeListGridTest, HeadingPressSortsAndTheCheckColumnDoesNot)
         GridAddCheckCell(grid.Model(), r);
         grid.QuickSetNumber(7, r, 3 - r);
     }
-    grid.PressHeading(0);
+    grid.show();
+    QTest::mouseClick(grid.GetGridWidget(), Qt::LeftButton, {}, QPoint(40, 10));
     EXPECT_EQ(grid.Sort().SortColumn(), TradeGridSort::kNone) << "column 0 holds the check boxes";
-    grid.PressHeading(7);
+    // Column 7 starts at 560: the sort runs when the button goes down.
+    QTest::mousePress(grid.GetGridWidget(), Qt::LeftButton, {}, QPoint(570, 10));
+    EXPECT_EQ(grid.Sort().SortColumn(), 7);
     EXPECT_EQ(grid.QuickGetText(7, 0), "1.00");
+    QTest::mouseRelease(grid.GetGridWidget(), Qt::LeftButton, {}, QPoint(570, 10));
+    EXPECT_TRUE(grid.Sort().Ascending()) << "the release does not sort again";
     // The kit has toggled the clicked box before it notifies.
     grid.QuickSetBool(0, 2, true);
     grid.OnCellTypeNotify(gridkit::CellTypeCheckBox, 0, 2, gridkit::NotifyCheckBoxSet, 1);

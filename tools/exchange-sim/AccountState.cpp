@@ -38,6 +38,14 @@ int WeekdaysBefore(int ymd, int back)
     return d;
 }
 
+// Seconds after midnight as hhmmss.
+int Hhmmss(int seconds)
+{
+    return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+}
+
+constexpr int kOpenSeconds = 9 * 3600 + 30 * 60;
+
 } // namespace
 
 double SimDeal::Balance() const
@@ -89,17 +97,16 @@ AccountState MakeAccountState(const std::string& account, uint64_t seed, int tod
     // The day's orders: statuses of every kind, two at the same second.
     const char* statuses[] = {"2", "7", "8", "8", "6", "9", "W", "2"};
     const int orders = 6 + pick(5);
-    int time = 93000 + pick(500);
+    int seconds = kOpenSeconds + pick(300);
     for (int k = 0; k < orders; ++k) {
         const SimCommodity& c = commodities[static_cast<size_t>(pick(n))];
         SimOrder o;
         o.entrustNo = std::to_string((*nextEntrustNo)++);
         if (k != 3) // the fourth order shares the third's second
-            time += 7 + pick(900);
-        const int hh = time / 10000, mm = time / 100 % 100 % 60, ss = time % 100 % 60;
-        const int t = hh * 10000 + mm * 100 + ss;
+            seconds += 7 + pick(900);
+        const int t = Hhmmss(seconds);
         o.entrustTime = static_cast<int64_t>(today) * 1000000 + t;
-        o.reportTime = t + (t % 100 < 59 ? 1 : 0);
+        o.reportTime = Hhmmss(seconds + 1);
         o.bs = 1 + pick(2);
         o.code = c.code;
         o.nameGbk = c.nameGbk;
@@ -112,7 +119,7 @@ AccountState MakeAccountState(const std::string& account, uint64_t seed, int tod
         if (o.dealt > 0) {
             SimDeal d;
             d.date = today;
-            d.time = t + 1;
+            d.time = Hhmmss(seconds + 2);
             d.code = o.code;
             d.nameGbk = o.nameGbk;
             d.bs = o.bs;
@@ -135,7 +142,7 @@ AccountState MakeAccountState(const std::string& account, uint64_t seed, int tod
             const SimCommodity& c = commodities[static_cast<size_t>(pick(n))];
             SimDeal d;
             d.date = date;
-            d.time = 93000 + 10000 * pick(5) + 100 * pick(60) + pick(60);
+            d.time = Hhmmss(kOpenSeconds + pick(5 * 3600 + 1800));
             d.code = c.code;
             d.nameGbk = c.nameGbk;
             d.bs = 1 + pick(2);
@@ -179,13 +186,13 @@ AccountState MakeAccountState(const std::string& account, uint64_t seed, int tod
         v.balance = Round((d.bs == 1 ? -d.Balance() : d.Balance()) - v.fare, 3);
         funds = Round(funds + v.balance, 3);
         auto it = std::find_if(holdings.begin(), holdings.end(), [&](const auto& h) { return h.first == d.code; });
-        if (it == holdings.end())
-            it = holdings.insert(holdings.end(), {d.code, 0});
+        if (it == holdings.end()) // what was held before the period
+            it = holdings.insert(holdings.end(), {d.code, 1000});
         it->second += d.bs == 1 ? d.amount : -d.amount;
         v.postAmount = it->second;
         v.postBalance = funds;
         v.reportNo = reportNo++;
-        v.reportTime = static_cast<int64_t>(d.date) * 1000000 + d.time - (d.time % 100 > 0 ? 1 : 0);
+        v.reportTime = static_cast<int64_t>(d.date) * 1000000 + d.time;
         v.businessNo = d.businessNo;
         s.deliveries.push_back(v);
     }

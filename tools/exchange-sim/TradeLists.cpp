@@ -98,6 +98,15 @@ private:
 
 } // namespace
 
+std::vector<SimCommodity> MarketCommodities(const Market& market)
+{
+    std::vector<SimCommodity> out;
+    for (int i = 0; i < market.Count(); ++i)
+        out.push_back({market.Commodity(i).code, market.Commodity(i).nameGbk,
+                       static_cast<double>(market.Commodity(i).price)});
+    return out;
+}
+
 TradeLists::TradeLists(uint64_t seed, std::function<time_t()> clock) : seed_(seed), clock_(std::move(clock)) {}
 
 void TradeLists::SetCommodities(std::vector<SimCommodity> commodities)
@@ -132,10 +141,7 @@ AccountState& TradeLists::StateOf(const std::string& account)
     }
     if (commodities_.empty()) {
         // Without the market's list, the default market's commodities.
-        const Market market(MarketOptions{}, clock_ ? clock_() : time(nullptr));
-        for (int i = 0; i < market.Count(); ++i)
-            commodities_.push_back({market.Commodity(i).code, market.Commodity(i).nameGbk,
-                                    static_cast<double>(market.Commodity(i).price)});
+        commodities_ = MarketCommodities(Market(MarketOptions{}, clock_ ? clock_() : time(nullptr)));
     }
     auto it = states_.find(account);
     if (it == states_.end())

@@ -37,6 +37,11 @@ struct ListFault {
     std::string infoGbk = "fault";
 };
 
+class Market;
+
+// The market's commodities as the lists draw from them.
+std::vector<SimCommodity> MarketCommodities(const Market& market);
+
 class TradeLists {
 public:
     TradeLists(uint64_t seed, std::function<time_t()> clock);

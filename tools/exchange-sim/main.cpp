@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     // file and option, the same defaults. The zone is set before any thread.
     std::optional<platform::IniFile> ini;
     if (options.settingsFile.empty()) {
-        ini = platform::LoadClientSettings(&error);
+        if (!(ini = platform::LoadClientSettings(&error)))
+            error = "client.ini: " + error;
     } else if (!(ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error))) {
         error = options.settingsFile + ": " + error;
     }
