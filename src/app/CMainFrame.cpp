@@ -156,7 +156,7 @@ bool CMainFrame::Create()
 
 bool CMainFrame::AddView(int viewId)
 {
-    FrameView view = CreateFrameView(viewId, m_client);
+    FrameView view = m_viewFactory ? m_viewFactory(viewId, m_client) : CreateFrameView(viewId, m_client, m_signer);
     if (!view.widget)
         return false;
     view.widget->setGeometry(0, 0, 100, 100);
@@ -238,30 +238,34 @@ void CMainFrame::BuildFunctionTree()
 {
     if (m_global.ServerType() != 18)
         return;
-    auto* tree = dynamic_cast<IFrameFunctionTree*>(View(kViewFuncTree));
-    if (!tree)
-        return;
+    QWidget* tree = View(kViewFuncTree);
     const int roots = FunctionTreeRootCount();
     std::vector<const char*> texts;
-    std::vector<int> data, images;
+    std::vector<int> data;
+    // One table of every item's image, roots first, then the children of
+    // each root in order: the tree finds a child's image in it by position.
+    std::vector<int> images;
     for (int i = 0; i < roots; ++i) {
         texts.push_back(FunctionTreeRoot(i).root.text);
         data.push_back(FunctionTreeRoot(i).root.viewId);
         images.push_back(FunctionTreeRoot(i).root.image);
     }
-    tree->FillRoots(roots, texts.data(), data.data(), images.data());
+    for (int i = 0; i < roots; ++i)
+        for (int j = 0; j < FunctionTreeRoot(i).childCount; ++j)
+            images.push_back(FunctionTreeRoot(i).children[j].image);
+    if (!FrameFillTree(tree, roots, texts.data(), data.data(), images.data()))
+        return;
     for (int i = 0; i < roots; ++i) {
         const TreeRoot& root = FunctionTreeRoot(i);
         if (root.childCount == 0)
             continue;
         std::vector<const char*> childTexts;
-        std::vector<int> childData, childImages;
+        std::vector<int> childData;
         for (int j = 0; j < root.childCount; ++j) {
             childTexts.push_back(root.children[j].text);
             childData.push_back(root.children[j].viewId);
-            childImages.push_back(root.children[j].image);
         }
-        tree->AddChildren(i, root.childCount, childTexts.data(), childData.data(), childImages.data());
+        FrameAddTreeChildren(tree, i, root.childCount, childTexts.data(), childData.data(), images.data());
     }
 }
 
@@ -325,7 +329,7 @@ void CMainFrame::CreateInfoDialog()
 platform::HWND CMainFrame::LockScreenView()
 {
     const auto it = m_views.find(kViewLockScreen);
-    return it == m_views.end() || !it->second.window ? 0 : it->second.window->GetSafeHwnd();
+    return it == m_views.end() ? 0 : it->second.window;
 }
 
 IPkRgWnd* CMainFrame::QuotationBoard()
@@ -441,11 +445,10 @@ void CMainFrame::SwitchTradeView(int viewId)
         return;
     for (const auto& [id, frameView] : m_views)
         if (frameView.widget == view && frameView.window)
-            frameView.window->PostMessage(UM_VIEW_ACTIVATE, 0, 0);
+            platform::PostWindowMessage(frameView.window, UM_VIEW_ACTIVATE, 0, 0);
     const int mode = OrderEntryMode(viewId);
     if (mode >= 0)
-        if (auto* entry = dynamic_cast<IFrameOrderEntry*>(view))
-            entry->SetMode(mode);
+        FrameSetOrderEntryMode(view, mode);
     m_trade->SwitchView(viewId, 0, 1);
 }
 
@@ -675,8 +678,7 @@ void CMainFrame::OnQuoteList()
 void CMainFrame::OnSubscribe()
 {
     std::string market, commodity;
-    auto* board = dynamic_cast<IFrameQuotation*>(View(kViewQuotation));
-    if (!board || !board->GetSelectedCommodity(&market, &commodity))
+    if (!FrameSelectedCommodity(View(kViewQuotation), &market, &commodity))
         m_global.FirstCommodityOfKeptMark(&market, &commodity);
     IPCS_QUOTA_FIGURE_INIT figure;
     figure.viewId = 0;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class BankSignClient;
 class CDlgInfo;
 class CSplitterSwitchWnd;
 class CTransStatusBar;
@@ -65,6 +66,10 @@ public:
     // while a nested event loop (a modal box or dialog) runs.
     void RequestClose();
 
+    // Before Create: the views' maker (default: the program's views) and the
+    // bank signing client that order entry and cancel sign with.
+    void SetViewFactory(std::function<FrameView(int, QWidget*)> factory) { m_viewFactory = std::move(factory); }
+    void SetBankSignClient(BankSignClient* signer) { m_signer = signer; }
     // Who ends the program once the frame has closed (default: quit).
     void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     // The web address ID_NOTICE opens; the help and update actions run
@@ -149,6 +154,8 @@ private:
     std::vector<QShortcut*> m_hotKeys;
     std::unique_ptr<CDlgInfo> m_info;
 
+    std::function<FrameView(int, QWidget*)> m_viewFactory;
+    BankSignClient* m_signer = nullptr;
     std::function<void()> m_closeHandler;
     std::string m_webAddress;
     std::function<bool(const QString&)> m_openUrl;

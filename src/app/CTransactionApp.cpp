@@ -197,6 +197,7 @@ bool CTransactionApp::InitInstance()
         ShowError(QString::fromStdString(bankError));
         return Fail(Outcome::BankClientRefused);
     }
+    BankSignClient* signer = &hooks->Bank();
     global->SetConnectHooks(std::move(hooks));
 
     if (global->Connect(global->LoginMode(), true) == 0) {
@@ -211,6 +212,7 @@ bool CTransactionApp::InitInstance()
 
     m_frame = std::make_unique<CMainFrame>(*global, m_programDirectory);
     m_frame->SetWebAddress(webAddress);
+    m_frame->SetBankSignClient(signer);
     if (!m_frame->Create())
         return Fail(Outcome::FrameFailed);
     m_outcome = Outcome::Running;

@@ -5,6 +5,11 @@
 #include "common/FrameMessages.h"
 #include "common/Messages.h"
 #include "common/SyncMessages.h"
+#include "quote/CViewQuotTransfer.h"
+#include "quote/CViewQuotation.h"
+#include "trade/CViewFuncTreeP.h"
+#include "trade/OrderEntryViews.h"
+#include "trade/TradeViews.h"
 
 using namespace mainframe;
 
@@ -21,7 +26,27 @@ std::string Text(const PackString& s) { return s.Get() ? std::string(s.Get(), s.
 
 } // namespace
 
-FrameView CreateFrameView(int viewId, QWidget* parent)
+FrameView CreateFrameView(int viewId, QWidget* parent, BankSignClient* signer)
+{
+    const auto from = [](const trade::TradeView& v) { return FrameView{v.widget, v.receiver, v.window}; };
+    switch (viewId) {
+    case kViewQuotation: return FrameView::Of(new quote::CViewQuotation(parent));
+    case kViewTransfer: return FrameView::Of(new quote::CViewQuotTransfer(parent));
+    case kViewFuncTree:
+    case kViewBargain:
+    case kViewBargainHistory:
+    case kViewConsignInQuery:
+    case kViewOrder:
+    case kViewPurchaseOrder: return from(trade::CreateTradeView(viewId, parent));
+    case kViewPassword:
+    case kViewReConsign:
+    case kViewConsignIntentBuy:
+    case kViewLockScreen: return from(trade::CreateOrderEntryView(viewId, parent, signer));
+    default: return {};
+    }
+}
+
+FrameView CreatePlaceholderView(int viewId, QWidget* parent)
 {
     switch (viewId) {
     case kViewQuotation: return Placeholder(viewId, "行情列表", parent);
@@ -38,6 +63,51 @@ FrameView CreateFrameView(int viewId, QWidget* parent)
     case kViewPurchaseOrder: return Placeholder(viewId, "交割单", parent);
     default: return {};
     }
+}
+
+bool FrameFillTree(QWidget* tree, int rootCount, const char* const* texts, const int* itemData, const int* images)
+{
+    if (auto* real = dynamic_cast<trade::CViewFuncTreeP*>(tree)) {
+        real->FillRoots(rootCount, texts, itemData, images);
+        return true;
+    }
+    if (auto* stand = dynamic_cast<CPlaceholderTree*>(tree)) {
+        stand->FillRoots(rootCount, texts, itemData, images);
+        return true;
+    }
+    return false;
+}
+
+bool FrameAddTreeChildren(QWidget* tree, int rootIndex, int count, const char* const* texts, const int* itemData,
+                          const int* images)
+{
+    if (auto* real = dynamic_cast<trade::CViewFuncTreeP*>(tree)) {
+        real->AddChildren(rootIndex, count, texts, itemData, images);
+        return true;
+    }
+    if (auto* stand = dynamic_cast<CPlaceholderTree*>(tree)) {
+        stand->AddChildren(rootIndex, count, texts, itemData, images);
+        return true;
+    }
+    return false;
+}
+
+bool FrameSetOrderEntryMode(QWidget* view, int mode)
+{
+    if (trade::SetOrderEntryMode(view, mode))
+        return true;
+    if (auto* stand = dynamic_cast<CPlaceholderView*>(view)) {
+        stand->SetMode(mode);
+        return true;
+    }
+    return false;
+}
+
+bool FrameSelectedCommodity(QWidget* board, std::string* market, std::string* commodity)
+{
+    if (auto* real = dynamic_cast<quote::CViewQuotation*>(board))
+        return real->GetSelectedCommodity(market, commodity);
+    return false;
 }
 
 // ---- placeholder view ----

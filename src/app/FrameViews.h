@@ -1,9 +1,8 @@
 #pragma once
 // The views of the main frame, made by ViewId. Each is a widget, a receiver
 // of the controller and a message window (the frame posts UM_VIEW_ACTIVATE
-// to it). Views whose own window is not built yet are stood in for by plain
-// placeholders; CreateFrameView names the class of each id, so a view that
-// arrives replaces its placeholder in one line there.
+// to it). CreateFrameView makes the program's views; the placeholders below
+// stand in for them where a test wants views it can look into.
 #include "common/PkRgTransView.h"
 #include "common/PkRgWnd.h"
 #include "platform/MessageWindow.h"
@@ -11,58 +10,48 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
+
+class BankSignClient;
 
 struct FrameView {
     QWidget* widget = nullptr;
     IPackRegist* receiver = nullptr;
-    platform::MessageWindow* window = nullptr;
+    platform::HWND window = 0; // where UM_VIEW_ACTIVATE goes
 
     template <class View>
     static FrameView Of(View* view)
     {
-        return {view, view, view};
+        return {view, view, view->GetSafeHwnd()};
     }
 };
 
-// Null parts when the view cannot be made.
-FrameView CreateFrameView(int viewId, QWidget* parent);
+using FrameViewFactory = std::function<FrameView(int viewId, QWidget* parent)>;
 
-// What the frame asks of particular views; found on the view's widget.
-class IFrameFunctionTree {
-public:
-    virtual ~IFrameFunctionTree() = default;
-    // Deletes every item, then adds the roots in order.
-    virtual void FillRoots(int count, const char* const* texts, const int* itemData, const int* images) = 0;
-    // Adds children under root rootIndex (images indexed from the root's
-    // first child image) and expands it; a missing root changes nothing.
-    virtual void AddChildren(int rootIndex, int count, const char* const* texts, const int* itemData,
-                             const int* images) = 0;
-};
+// The program's view of the id (null parts for an unknown id). signer: the
+// bank signing client that order entry and cancel sign with.
+FrameView CreateFrameView(int viewId, QWidget* parent, BankSignClient* signer);
+// Placeholders for every id, for tests of the frame itself.
+FrameView CreatePlaceholderView(int viewId, QWidget* parent);
 
-class IFrameOrderEntry {
-public:
-    virtual ~IFrameOrderEntry() = default;
-    virtual void SetMode(int mode) = 0;
-};
+// What the frame asks of particular views, whichever kind they are; false
+// when the widget is not of that kind.
+bool FrameFillTree(QWidget* tree, int rootCount, const char* const* texts, const int* itemData, const int* images);
+bool FrameAddTreeChildren(QWidget* tree, int rootIndex, int count, const char* const* texts, const int* itemData,
+                          const int* images);
+bool FrameSetOrderEntryMode(QWidget* view, int mode);
+bool FrameSelectedCommodity(QWidget* board, std::string* market, std::string* commodity);
 
-class IFrameQuotation {
-public:
-    virtual ~IFrameQuotation() = default;
-    // False when no commodity is selected.
-    virtual bool GetSelectedCommodity(std::string* market, std::string* commodity) = 0;
-};
-
-// A stand-in for a view not built yet: its name and id, the activations and
-// the figure or login data it was last given.
-class CPlaceholderView : public QLabel, public platform::MessageWindow, public IPkRgTransView,
-                         public IFrameOrderEntry {
+// A stand-in view: its name and id, the activations and the figure or login
+// data it was last given.
+class CPlaceholderView : public QLabel, public platform::MessageWindow, public IPkRgTransView {
 public:
     CPlaceholderView(int viewId, const QString& name, QWidget* parent);
     ~CPlaceholderView() override;
 
     bool AcceptPack(const INTER_PACK* message) override;
-    void SetMode(int mode) override { m_mode = mode; }
+    void SetMode(int mode) { m_mode = mode; }
 
     int ViewId() const { return m_viewId; }
     int Mode() const { return m_mode; }
@@ -84,18 +73,16 @@ private:
     std::string m_commodity;
 };
 
-// A stand-in for the function tree: the items the frame gives it, and a
-// selection that switches the trading pane.
-class CPlaceholderTree : public QTreeWidget, public platform::MessageWindow, public IPkRgWnd,
-                         public IFrameFunctionTree {
+// A stand-in function tree: the items the frame gives it, and a selection
+// that switches the trading pane.
+class CPlaceholderTree : public QTreeWidget, public platform::MessageWindow, public IPkRgWnd {
 public:
     explicit CPlaceholderTree(QWidget* parent);
     ~CPlaceholderTree() override;
 
     bool Accept(const INTER_PACK* message) override;
-    void FillRoots(int count, const char* const* texts, const int* itemData, const int* images) override;
-    void AddChildren(int rootIndex, int count, const char* const* texts, const int* itemData,
-                     const int* images) override;
+    void FillRoots(int count, const char* const* texts, const int* itemData, const int* images);
+    void AddChildren(int rootIndex, int count, const char* const* texts, const int* itemData, const int* images);
     // Selects the first child (under any root) that carries value.
     void SelectByData(int value);
 

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -233,6 +234,18 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     // Both parts stacked, the tree beside order entry, both links online.
     EXPECT_TRUE(frame->StackSplitter()->isVisible());
     EXPECT_EQ(frame->TradeSplitter()->PaneViewId(0, 0), mainframe::kViewFuncTree);
+    // Every item of the tree has its picture (the children's come from the
+    // frame's image table by position).
+    auto* tree = dynamic_cast<QTreeWidget*>(frame->View(mainframe::kViewFuncTree));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    int pictures = 0;
+    for (int r = 0; r < 3; ++r) {
+        pictures += tree->topLevelItem(r)->icon(0).isNull() ? 0 : 1;
+        for (int c = 0; c < tree->topLevelItem(r)->childCount(); ++c)
+            pictures += tree->topLevelItem(r)->child(c)->icon(0).isNull() ? 0 : 1;
+    }
+    EXPECT_EQ(pictures, 13);
     EXPECT_EQ(frame->ToolButton(3)->text(), QStringLiteral("交易退出"));
     EXPECT_TRUE(frame->TransStatusBar()->Model().QuoteOnline());
     EXPECT_TRUE(frame->TransStatusBar()->Model().TradeOnline());

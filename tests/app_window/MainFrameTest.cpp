@@ -76,6 +76,7 @@ protected:
     {
         global->SetLoginMode(mode);
         frame = std::make_unique<CMainFrame>(*global, dir);
+        frame->SetViewFactory(&CreatePlaceholderView);
         frame->SetCloseHandler([this] { ++closes; });
         ASSERT_TRUE(frame->Create());
         Settle();
