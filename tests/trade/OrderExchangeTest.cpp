@@ -22,6 +22,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace oetest;
@@ -177,12 +178,12 @@ protected:
         host.answers.clear();
         return out;
     }
-    static const OrderRecord* Find(const std::vector<OrderRecord>& orders, const std::string& number)
+    static std::optional<OrderRecord> Find(const std::vector<OrderRecord>& orders, const std::string& number)
     {
         for (const auto& o : orders)
             if (o.entrust_no == number)
-                return &o;
-        return nullptr;
+                return o;
+        return std::nullopt;
     }
     std::vector<PositionRecord> Positions(ExchangeHost& host)
     {
@@ -247,8 +248,8 @@ TEST_F(OrderExchangeTest, EachModePlacesASignedOrderThatTheListsShow)
     EXPECT_EQ(a.posted.OfCode<IPCS_PACK_CONSIGN>(IPC_PACK_CONSIGN)[0]->CommodityCode(), buyCode);
     ASSERT_TRUE(sim_.Intents().Find(bid));
     EXPECT_EQ(sim_.Intents().Find(bid)->side, exsim::kIntentBuy);
-    const OrderRecord* bidOrder = Find(DayOrders(a), bid);
-    ASSERT_NE(bidOrder, nullptr);
+    const auto bidOrder = Find(DayOrders(a), bid);
+    ASSERT_TRUE(bidOrder);
     EXPECT_EQ(bidOrder->entrust_status, "2");
 
     // 意向卖出
@@ -276,7 +277,7 @@ TEST_F(OrderExchangeTest, EachModePlacesASignedOrderThatTheListsShow)
     ASSERT_FALSE(LastOrderNo(b).empty()) << b.LastBox();
     EXPECT_EQ(Held(Positions(b), sellCode), Held(heldB, sellCode) + 10);
     EXPECT_EQ(Held(Positions(a), sellCode), heldA[0].current_amount - 10);
-    EXPECT_EQ(Find(DayOrders(a), offer)->entrust_status, "8");
+    EXPECT_EQ(Find(DayOrders(a), offer).value().entrust_status, "8");
     EXPECT_FALSE(sim_.Intents().Find(offer));
 
     // 成交卖出: B sells A what A bid for.
@@ -288,7 +289,7 @@ TEST_F(OrderExchangeTest, EachModePlacesASignedOrderThatTheListsShow)
     Place(entryB, b);
     ASSERT_FALSE(LastOrderNo(b).empty()) << b.LastBox();
     EXPECT_EQ(Held(Positions(a), buyCode), Held(heldA, buyCode) + 10);
-    EXPECT_EQ(Find(DayOrders(a), bid)->entrust_status, "8");
+    EXPECT_EQ(Find(DayOrders(a), bid).value().entrust_status, "8");
 
     EXPECT_EQ(sim_.Orders().VerifiedSignatures(), 4);
     EXPECT_EQ(sim_.Orders().RefusedSignatures(), 0);
@@ -346,14 +347,14 @@ TEST_F(OrderExchangeTest, CancelOfTheCheckedOrderAndBulkCancelsUnsignedAreRefuse
     // The bulk cancel carries no signature: the exchange refuses it.
     cancels.CancelMany(ReConsignModel::Bulk::All);
     a.Deliver(cancels);
-    EXPECT_EQ(Find(DayOrders(a), number)->entrust_status, "2");
+    EXPECT_EQ(Find(DayOrders(a), number).value().entrust_status, "2");
 
     cancels.CancelOne(number);
     a.Deliver(cancels);
     const INTER_PACK* precheck = a.Last(kPrecheckCommand);
     EXPECT_EQ(Field(precheck, "entrust_no"), number);
     EXPECT_EQ(Field(precheck, "entrust_amount"), "9");
-    EXPECT_EQ(Find(DayOrders(a), number)->entrust_status, "6");
+    EXPECT_EQ(Find(DayOrders(a), number).value().entrust_status, "6");
     EXPECT_FALSE(sim_.Intents().Find(number));
     EXPECT_EQ(sim_.Orders().VerifiedSignatures(), 3);
 }
