@@ -649,6 +649,8 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
             market_->Code(), market_->NameGbk());
         intents_ = std::make_unique<IntentBook>(*market_, now, options.market.seed);
         impl->trade->SetIntentBook(intents_.get());
+        // The accounts' lists hold this market's commodities.
+        impl->trade->SetMarket(MarketCommodities(*market_), options.market.seed);
         int pipeFds[2];
         if (!impl->trade->Orders().SetSignerCertificates(options.signerCertFiles, &why)) {
             why = "signer certificates: " + why;
