@@ -261,6 +261,13 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Quote, 1, std::chrono::seconds(5)));
     EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Trade, 1, std::chrono::seconds(5)));
 
+    // The toolbar's pair switches the quote part between the two boards.
+    frame->ToolButton(1)->trigger();
+    EXPECT_TRUE(Until([&] { return frame->View(mainframe::kViewTransfer)->isVisible(); }));
+    EXPECT_FALSE(frame->View(mainframe::kViewQuotation)->isVisible());
+    frame->ToolButton(0)->trigger();
+    EXPECT_TRUE(Until([&] { return frame->View(mainframe::kViewQuotation)->isVisible(); }));
+
     frame->close();
     EXPECT_TRUE(frame->IsClosed());
     EXPECT_EQ(frameCloses, 1);
