@@ -33,11 +33,19 @@ public:
 // counts for requests still queued (an open record answers the latest id).
 std::string RequestKey(const IPCS_QUOTA_DATA_REQUEST& r, bool withId)
 {
-    char head[200];
-    std::snprintf(head, sizeof head, "%p|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|", static_cast<const void*>(r.requester),
-                  r.requestModule, r.requestType, r.requestTimeType, r.startDate, r.startTime, r.endDate, r.endTime,
-                  r.requestNum, r.N, withId ? r.requestId : 0);
-    return head + RequestMarket(r) + "|" + RequestCommodity(r);
+    // Raw bytes: built for every request, so no formatting.
+    const int32_t fields[] = {r.requestModule, r.requestType, r.requestTimeType, r.startDate, r.startTime,
+                              r.endDate,       r.endTime,     r.requestNum,      r.N,         withId ? r.requestId : 0};
+    const auto requester = reinterpret_cast<uintptr_t>(r.requester);
+    const std::string market = RequestMarket(r);
+    const std::string commodity = RequestCommodity(r);
+    std::string key;
+    key.reserve(sizeof requester + sizeof fields + market.size() + commodity.size() + 1);
+    key.append(reinterpret_cast<const char*>(&requester), sizeof requester);
+    key.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    key.append(market).push_back('\0');
+    key.append(commodity);
+    return key;
 }
 
 // A plan's packs without their ids: equal plans ask the same things.

@@ -54,7 +54,8 @@ int FillFromStart(const IPCS_QUOTA_DATA_REQUEST& request, const QuoteStore& quot
     const BarStamp start{dates->start, times->start};
     const auto first = std::find_if(list->begin(), list->end(),
                                     [&](const Entry& e) { return !(BarStamp{e.date, e.time} < start); });
-    out.assign(first, list->end());
+    list->erase(list->begin(), first);
+    out.swap(*list);
     return 1;
 }
 

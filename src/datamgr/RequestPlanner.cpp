@@ -138,7 +138,12 @@ void CountSessionBars(int minutes, BarStamp start, BarStamp end, const std::vect
 int CheckMatch(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& request, SendPacks* packs,
                RequestIds* awaitedIds, RequestIds* todayIds)
 {
-    if (!stores.quotes || !packs || !awaitedIds || !todayIds)
+    if (!packs || !awaitedIds || !todayIds)
+        return 0;
+    packs->clear();
+    awaitedIds->clear();
+    todayIds->clear();
+    if (!stores.quotes)
         return 0;
     const int type = request.requestType;
     if ((type == QRT_MIN_N || type == QRT_DAY_N) && request.N < 1)

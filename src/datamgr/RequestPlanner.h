@@ -7,8 +7,8 @@
 // data filed in between change the next plan.
 //
 // Every planner reports 0 when the request cannot be served (the manager
-// then sends an empty reply) and 1 otherwise. The outputs are only appended
-// to; the caller starts them empty.
+// then sends an empty reply) and 1 otherwise. CheckMatch empties its outputs
+// first; the single planners only append to them.
 #include "common/QuoteData.h"
 #include "datamgr/BarPeriods.h"
 #include "datamgr/DataSources.h"

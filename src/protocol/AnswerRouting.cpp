@@ -39,3 +39,8 @@ int AnswerRouting::NewRequesterId()
     static std::atomic<int> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
+
+bool AnswerRouting::Routes(int function)
+{
+    return function != 200 && function != 234;
+}

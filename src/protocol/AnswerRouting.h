@@ -28,6 +28,9 @@ public:
 
     // A fresh requester id for a receiver (never 0); process-wide.
     static int NewRequesterId();
+    // Whether answers of a function are routed: the trade login (200) and
+    // the agreement (234) are sent and answered by the login service itself.
+    static bool Routes(int function);
 
 private:
     mutable std::mutex lock_;

@@ -42,7 +42,9 @@ class TradeRequest {
 public:
     using Pair = std::pair<std::string, std::string>;
 
-    explicit TradeRequest(int command) : command_(command) {}
+    // Room for every request's pairs up front: a growing list would leave
+    // unwiped copies of short values (the password) in the memory it frees.
+    explicit TradeRequest(int command) : command_(command) { pairs_.reserve(kPairRoom); }
     ~TradeRequest();
     TradeRequest(const TradeRequest&) = delete;
     TradeRequest& operator=(const TradeRequest&) = delete;
@@ -68,6 +70,7 @@ public:
     std::unique_ptr<NET_PACK_PARSE> BuildPack(int objectId) const;
 
 private:
+    static constexpr size_t kPairRoom = 32;
     int command_;
     std::vector<Pair> pairs_;
 };

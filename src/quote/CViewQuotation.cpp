@@ -2,6 +2,7 @@
 
 #include "app/Global.h"
 #include "gridkit/GridHelpers.h"
+#include "platform/TickCount.h"
 #include "quote/QuotListCtrl.h"
 #include "quote/QuoteViewMessages.h"
 
@@ -68,6 +69,8 @@ int64_t CViewQuotation::Now()
 {
     return m_clock ? m_clock() : static_cast<int64_t>(std::time(nullptr));
 }
+
+uint32_t CViewQuotation::TickMs() { return platform::TickCount32(); }
 
 void CViewQuotation::SetQuoteMap(const QuoteMap& map)
 {

@@ -51,6 +51,7 @@ private:
     void SetTimer(unsigned id, unsigned elapseMs) override { MessageWindow::SetTimer(id, elapseMs); }
     void KillTimer(unsigned id) override { MessageWindow::KillTimer(id); }
     int64_t Now() override;
+    uint32_t TickMs() override;
     bool Send(const INTER_PACK& message) override { return PostPack(&message); }
     void PostSelf(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) override
     {

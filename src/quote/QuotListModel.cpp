@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 #include "quote/QuoteViewMessages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quote {
@@ -35,6 +36,19 @@ bool ShownNumberDiffers(double a, double b)
 } // namespace
 
 QuotListModel::QuotListModel(gridkit::GridModel& grid) : grid_(grid) {}
+
+void QuotListModel::SetColumnTable(const QuotaColumnTable* table)
+{
+    table_ = table;
+    entries_.clear();
+    if (table_ == nullptr)
+        return;
+    for (const auto& [p, id] : table_->order) {
+        if (static_cast<int>(entries_.size()) <= p)
+            entries_.resize(static_cast<size_t>(p) + 1, nullptr);
+        entries_[static_cast<size_t>(p)] = FindQuotaColumn(*table_, id);
+    }
+}
 
 void QuotListModel::SetupDefaults(int font)
 {
@@ -95,34 +109,49 @@ void QuotListModel::UpdateFromMap(const QuoteMap& map, bool newerOnly)
         grid_.SetNumberRows(0);
         rowOfCode_.clear();
         codeOfRow_.clear();
+        textSource_.clear();
         flashing_.clear();
         markedRow_ = -1;
         grid_.SetNumberRows(static_cast<int>(map.size()));
-        copy_ = map;
         int row = 0;
-        for (const auto& [key, record] : copy_) {
+        for (const auto& [key, record] : map) {
+            Entry& entry = copy_.emplace_hint(copy_.end(), key, Entry{record, -1})->second;
             if (!IsRowVisible(key.code))
                 continue;
+            entry.row = row;
             WriteRow(row++, record, false, true);
         }
         firstFillDone_ = false;
     } else {
+        // Both maps run in key order: one walk finds every known key.
+        const QuoteMap::KeyLess less;
+        auto own = copy_.begin();
         for (const auto& [key, record] : map) {
-            QuoteRecord* own = nullptr;
-            if (const QuoteRecord* found = copy_.Find(key.market, key.code))
-                own = const_cast<QuoteRecord*>(found);
-            if (own == nullptr) {
-                copy_.Set(key.market, key.code, record);
+            while (own != copy_.end() && less(own->first, key))
+                ++own;
+            if (own == copy_.end() || less(key, own->first)) {
+                own = copy_.emplace_hint(own, key, Entry{record, -1});
                 firstFillDone_ = false;
-                if (IsRowVisible(key.code))
+                if (IsRowVisible(key.code)) {
                     FillRow(-1, record, false);
+                    own->second.row = grid_.GetNumberRows() - 1;
+                }
+                ++own;
                 continue;
             }
-            if (newerOnly && !(record.updateStamp > own->updateStamp))
+            Entry& entry = own->second;
+            ++own;
+            if (newerOnly && !(record.updateStamp > entry.record.updateStamp))
                 continue;
-            *own = record;
-            if (IsRowVisible(key.code))
+            entry.record = record;
+            if (!IsRowVisible(key.code))
+                continue;
+            if (entry.row >= 0) {
+                FillRow(entry.row, record, true);
+            } else {
                 UpdateRowByCode(key.code, keyCol_, record);
+                entry.row = RowOfCode(key.code);
+            }
         }
     }
     if (!firstFillDone_) {
@@ -156,10 +185,12 @@ void QuotListModel::WriteRow(int row, const QuoteRecord& record, bool flash, boo
     if (table_ == nullptr)
         return;
     std::string text;
-    for (const auto& [p, id] : table_->order) {
-        const CQuotaColItem* entry = FindQuotaColumn(*table_, id);
-        if (entry == nullptr || p >= grid_.GetNumberCols())
+    const int cols = std::min(static_cast<int>(entries_.size()), grid_.GetNumberCols());
+    for (int p = 0; p < cols; ++p) {
+        const CQuotaColItem* entry = entries_[static_cast<size_t>(p)];
+        if (entry == nullptr)
             continue;
+        const int id = entry->fieldId;
         if (p == 0)
             text = std::to_string(row + 1);
         else
@@ -174,6 +205,7 @@ void QuotListModel::WriteRow(int row, const QuoteRecord& record, bool flash, boo
         cell.SetHBackColor(kBlack);
         long state = FlashNone;
         if (text == "-") {
+            TextSourceChanged(p, row, text);
             cell.SetText("-");
             cell.SetAlignment(gridkit::AlignRight | gridkit::AlignVCenter);
             colour = kDashText;
@@ -195,7 +227,8 @@ void QuotListModel::WriteRow(int row, const QuoteRecord& record, bool flash, boo
                 cell.SetBackColor(kFlashBack);
             }
         } else {
-            cell.SetText(ToCellText(text));
+            if (TextSourceChanged(p, row, text) || !cell.IsPropertySet(gridkit::PropText))
+                cell.SetText(ToCellText(text));
             cell.SetAlignment(gridkit::AlignRight | gridkit::AlignVCenter);
         }
         cell.SetParam(state);
@@ -207,6 +240,18 @@ void QuotListModel::WriteRow(int row, const QuoteRecord& record, bool flash, boo
         if (p == keyCol_)
             RememberCode(row, record.commodityCode);
     }
+}
+
+bool QuotListModel::TextSourceChanged(int col, int row, const std::string& gbk)
+{
+    const size_t cols = static_cast<size_t>(grid_.GetNumberCols());
+    const size_t at = static_cast<size_t>(row) * cols + static_cast<size_t>(col);
+    if (textSource_.size() <= at)
+        textSource_.resize(std::max(at + 1, static_cast<size_t>(grid_.GetNumberRows()) * cols));
+    if (textSource_[at] == gbk)
+        return false;
+    textSource_[at] = gbk;
+    return true;
 }
 
 void QuotListModel::RememberCode(int row, const std::string& code)
@@ -236,7 +281,12 @@ int QuotListModel::GetRowRecord(int row, QuoteRecord* out) const
 {
     if (row < 0 || row >= grid_.GetNumberRows() || row >= static_cast<int>(codeOfRow_.size()))
         return 0;
-    return copy_.Get(market_, codeOfRow_[static_cast<size_t>(row)], out);
+    const auto it = copy_.find(QuoteMap::Key{market_, codeOfRow_[static_cast<size_t>(row)]});
+    if (it == copy_.end())
+        return 0;
+    if (out != nullptr)
+        *out = it->second.record;
+    return 1;
 }
 
 void QuotListModel::SetMark(int row, bool on)
@@ -330,7 +380,9 @@ bool QuotListModel::KeyDown(int vk)
 void QuotListModel::TabSelected(long tab)
 {
     tab_ = tab;
-    const QuoteMap own = copy_;
+    QuoteMap own;
+    for (const auto& [key, entry] : copy_)
+        own.Set(key.market, key.code, entry.record);
     UpdateFromMap(own, true);
 }
 

@@ -13,6 +13,7 @@
 #include "quote/QuotaColItem.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,7 +41,7 @@ public:
 
     explicit QuotListModel(gridkit::GridModel& grid);
 
-    void SetColumnTable(const QuotaColumnTable* table) { table_ = table; }
+    void SetColumnTable(const QuotaColumnTable* table);
     const QuotaColumnTable* ColumnTable() const { return table_; }
     void SetMarket(std::string market) { market_ = std::move(market); }
     const std::string& Market() const { return market_; }
@@ -91,7 +92,7 @@ public:
     int RowOfCode(std::string_view code) const;
     long FlashStateOf(int col, int row) const;
     int MarkedRow() const { return markedRow_; }
-    const QuoteMap& Copy() const { return copy_; }
+    size_t CopySize() const { return copy_.size(); }
     long CurrentTab() const { return tab_; }
     QuotGroupFilter& GroupFilter() { return filter_; }
 
@@ -99,7 +100,17 @@ public:
     static int FittedWidth(int need, int available) { return need <= available ? need + 2 : available; }
 
 private:
+    // The list's own copy: each record with the row that shows it (-1 none).
+    struct Entry {
+        QuoteRecord record;
+        int row = -1;
+    };
+    using Copies = std::map<QuoteMap::Key, Entry, QuoteMap::KeyLess>;
+
     void WriteRow(int row, const QuoteRecord& record, bool flash, bool isNew);
+    // Remembers the GBK text a text cell shows; false when it shows it
+    // already, so names are converted to UTF-8 once, not on every refresh.
+    bool TextSourceChanged(int col, int row, const std::string& gbk);
     void RememberCode(int row, const std::string& code);
     void SetMark(int row, bool on);
 
@@ -110,7 +121,9 @@ private:
     std::function<void()> bestFit_;
     std::function<void(int, int)> goto_;
 
-    QuoteMap copy_;
+    Copies copy_;
+    std::vector<const CQuotaColItem*> entries_; // by display position
+    std::vector<std::string> textSource_;       // GBK source of each text cell, row-major
     bool firstFillDone_ = false;
     int visibleCols_ = 0;
     int keyCol_ = -1;

@@ -219,18 +219,28 @@ void QuotationBoardModel::OnGroups(const IPCS_RECV_LIST& list)
 
 void QuotationBoardModel::PostRefresh()
 {
-    // Replies of one polling round arrive in bursts: one pending refresh
-    // serves them all, since it copies the map as it is when it runs.
-    if (refreshPending_)
+    // The replies of one polling round arrive in bursts, slice by slice as
+    // the receiver queue lets them: one refresh after the burst serves them
+    // all, since it copies the map as it is when it runs.
+    if (refreshPosted_)
         return;
-    refreshPending_ = true;
-    host_.PostSelf(UM_QUOTE_REFRESH, 1, 0);
+    const uint32_t now = host_.TickMs();
+    if (!refreshPending_) {
+        refreshPending_ = true;
+        firstChangeMs_ = now;
+        host_.SetTimer(TimerCoalesce, kCoalesceMs);
+    } else if (now - firstChangeMs_ < kCoalesceCapMs) {
+        host_.SetTimer(TimerCoalesce, kCoalesceMs); // the burst goes on
+    }
 }
 
 void QuotationBoardModel::OnQuoteRefresh(platform::WPARAM wParam)
 {
-    if (wParam == 1)
+    if (wParam == 1) {
         refreshPending_ = false;
+        refreshPosted_ = false;
+        host_.KillTimer(TimerCoalesce);
+    }
     host_.SetQuoteMap(map_);
     if (list_ == nullptr)
         return;
@@ -256,6 +266,13 @@ void QuotationBoardModel::OnTimer(unsigned id)
         } else {
             host_.SetTimer(TimerRefresh, static_cast<unsigned>(refresh_.period));
             host_.KillTimer(TimerWarmUp);
+        }
+        break;
+    case TimerCoalesce:
+        host_.KillTimer(TimerCoalesce);
+        if (refreshPending_ && !refreshPosted_) {
+            refreshPosted_ = true;
+            host_.PostSelf(UM_QUOTE_REFRESH, 1, 0);
         }
         break;
     case TimerPending: {

@@ -34,6 +34,8 @@ public:
     virtual void KillTimer(unsigned id) = 0;
     // The local clock in seconds since 1970.
     virtual int64_t Now() = 0;
+    // Milliseconds of a monotonic clock.
+    virtual uint32_t TickMs() = 0;
     // Through the receiver's post callback; false when it has none.
     virtual bool Send(const INTER_PACK& message) = 0;
     // Posted to the board's own window.
@@ -51,7 +53,11 @@ int64_t LocalDateTime(int date, int hhmmss);
 
 class QuotationBoardModel {
 public:
-    enum Timer : unsigned { TimerRefresh = 1, TimerFast = 2, TimerWarmUp = 3, TimerPending = 4 };
+    enum Timer : unsigned { TimerRefresh = 1, TimerFast = 2, TimerWarmUp = 3, TimerPending = 4, TimerCoalesce = 5 };
+    // A refresh waits until the replies have paused this long, but never
+    // longer than the cap after the first change.
+    static constexpr unsigned kCoalesceMs = 30;
+    static constexpr unsigned kCoalesceCapMs = 200;
     static constexpr unsigned kWarmUpMs = 1000;
     static constexpr unsigned kWarmUpTicks = 5;
     static constexpr int kMinPeriodMs = 100;
@@ -128,7 +134,9 @@ private:
     std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> sessions_;
     std::vector<std::string> groupNames_;
     QuotGroupFilter groups_;
-    bool refreshPending_ = false;
+    bool refreshPending_ = false; // a change waits for its refresh
+    bool refreshPosted_ = false;
+    uint32_t firstChangeMs_ = 0;
 };
 
 } // namespace quote

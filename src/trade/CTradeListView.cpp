@@ -99,7 +99,9 @@ void CTradeListView::OnMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
         });
         break;
     case UM_GRID_FILL:
+        grid_->SetPaintMode(false); // one repaint for the whole list
         FillTradeList(grid_->Model(), grid_->Sort(), Rows());
+        grid_->SetPaintMode(true);
         grid_->RedrawAll();
         break;
     case UM_GRID_CLEAR:

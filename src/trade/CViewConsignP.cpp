@@ -3,6 +3,7 @@
 #include "controls/CColorStatic.h"
 #include "controls/CNumEdit.h"
 #include "controls/CxStatic.h"
+#include "controls/StaticStyle.h"
 #include "gridkit/GridHelpers.h"
 #include "login/BankSignClient.h"
 #include "platform/MessageBox.h"
@@ -70,13 +71,13 @@ CViewConsignP::CViewConsignP(QWidget* parent, BankSignClient* signer)
     if (signer)
         m_signer = [signer](const OrderSignFields& f, std::string* s) { return signer->SignOrder(f, s); };
 
-    m_title = new CxStatic(this);
+    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
     m_title->SetBitmapFromResource(142, true, 0xFF000000);
     m_title->SetFont(QStringLiteral("宋体"), 12, 700);
     m_line = new QFrame(this);
     m_line->setFrameShape(QFrame::HLine);
     m_line->setFrameShadow(QFrame::Sunken);
-    m_lastLogin = new CxStatic(this);
+    m_lastLogin = new CxStatic(this, controls::SS_RIGHT | controls::SS_CENTERIMAGE);
     m_lastLogin->SetFont(QStringLiteral("宋体"), 12, 400);
     m_lastLogin->SetTextColor(0);
     m_lastLogin->SetTransparent(true);
@@ -118,8 +119,8 @@ CViewConsignP::CViewConsignP(QWidget* parent, BankSignClient* signer)
     m_positionsLine->setFrameShadow(QFrame::Sunken);
     m_refresh = new QPushButton(QStringLiteral("刷新"), this);
     m_grid = new COrderPGrid(this);
+    m_grid->CreateGrid(QRect(260, 59, 320, 200), this, 1014);
     GridSetNotifyWnd(*m_grid, GetSafeHwnd());
-    m_grid->OnReset();
     GridShowEmptyRow(m_grid->Model());
 
     connect(m_code, &QLineEdit::textEdited, this, [this](const QString& t) { m_model.SetCodeText(platform::ToGbk(t)); });
@@ -272,7 +273,7 @@ void CViewConsignP::Layout()
     const int h = std::max(height(), 300);
     m_title->setGeometry(0, 0, w, 25);
     m_line->setGeometry(0, 22, w, 1);
-    const int loginWidth = 260;
+    const int loginWidth = 340;
     m_lastLogin->setGeometry(w - loginWidth, 0, loginWidth, 25);
     m_orderFrame->setGeometry(9, 27, 235, std::max(260, h - 10 - 27));
     m_positionsFrame->setGeometry(250, 27, w - 260, h - 37);

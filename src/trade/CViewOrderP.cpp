@@ -1,6 +1,7 @@
 #include "trade/CViewOrderP.h"
 
 #include "controls/CColorStatic.h"
+#include "platform/QtText.h"
 #include "trade/TradeMessages.h"
 
 #include <QPushButton>
@@ -27,7 +28,7 @@ void CViewOrderP::ShowFigures()
     const FundFigures& f = model_.Figures();
     const std::string* texts[] = {&f.enable, &f.frozen, &f.market, &f.asset};
     for (size_t i = 0; i < values_.size(); ++i)
-        values_[i]->SetWindowText(QString::fromStdString(*texts[i]));
+        values_[i]->SetWindowText(platform::FromGbk(*texts[i])); // the server's texts, shown as plain text
 }
 
 void CViewOrderP::TakeAnswer(INTER_PACK& message)

@@ -5,6 +5,7 @@
 #include "common/NetMessages.h"
 #include "common/RecvList.h"
 #include "controls/CxStatic.h"
+#include "controls/StaticStyle.h"
 #include "platform/MessageBox.h"
 #include "platform/QtColor.h"
 #include "platform/QtText.h"
@@ -43,7 +44,7 @@ std::string Bytes(const QLineEdit* edit) { return platform::ToGbk(edit->text());
 CViewPasswordP::CViewPasswordP(QWidget* parent) : QWidget(parent), IPkRgTransView(&m_hWnd)
 {
     MarkTradePart(this);
-    m_title = new CxStatic(this);
+    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
     m_title->SetBitmapFromResource(142, true, 0xFF000000);
     m_title->SetTextColor(0);
     m_title->SetFont(QStringLiteral("宋体"), 12, 700);

@@ -1,6 +1,7 @@
 #include "trade/CViewReConsignP.h"
 
 #include "controls/CxStatic.h"
+#include "controls/StaticStyle.h"
 #include "gridkit/GridHelpers.h"
 #include "login/BankSignClient.h"
 #include "platform/MessageBox.h"
@@ -25,7 +26,7 @@ CViewReConsignP::CViewReConsignP(QWidget* parent, BankSignClient* signer)
     MarkTradePart(this);
     if (signer)
         m_signer = [signer](const OrderSignFields& f, std::string* s) { return signer->SignOrder(f, s); };
-    m_title = new CxStatic(this);
+    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
     m_title->SetBitmapFromResource(142, true, 0xFF000000);
     m_title->SetTextColor(0x0000FF);
     m_title->SetFont(QStringLiteral("宋体"), 12, 700);
@@ -41,8 +42,8 @@ CViewReConsignP::CViewReConsignP(QWidget* parent, BankSignClient* signer)
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setGeometry(80, 32, 63, 26);
     m_grid = new CConsignPWithdrawGrid(this);
+    m_grid->CreateGrid(QRect(12, 62, 376, 200), this, 1014);
     GridSetNotifyWnd(*m_grid, GetSafeHwnd());
-    m_grid->OnReset();
     GridShowEmptyRow(m_grid->Model());
     connect(m_refresh, &QPushButton::clicked, this, [this] { OnCommand(kRefresh); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCommand(kCancel); });

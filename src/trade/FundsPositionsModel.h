@@ -13,7 +13,7 @@ class IPkRgTransView;
 
 namespace trade {
 
-// The four figures as shown (GBK-free ASCII texts); "-" until known.
+// The four figures as shown (GBK texts as the server sent them); "-" until known.
 struct FundFigures {
     std::string enable = "-"; // 可用资金: the server's text
     std::string frozen = "-"; // 冻结资金: fund_balance - enable_balance, two decimals

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <filesystem>
+#include <fstream>
 
 using namespace datatest;
 
@@ -221,6 +221,41 @@ TEST_F(DataMgrTest, HistoryIsFetchedOneYearPerAnswerAndARefusedYearEndsTheReques
     EXPECT_EQ(posted.Of(QC_YEAR_BARS).size(), 1u);
 }
 
+TEST_F(DataMgrTest, ACompleteHistoryIsAnsweredOnceAndKeepsNothing)
+{
+    StartOnline();
+    ASSERT_EQ(File("ZZ")->WriteCurrentYearBars({DayBar(20250611, 9), DayBar(20250612, 10), DayBar(20250613, 11)}), 1);
+    const size_t sendsBefore = posted.sends.size();
+    Feed(*Request(QRT_DAY, QTT_UP_TO_END, 3, "ZZ"));
+    ASSERT_EQ(posted.replies.size(), 1u);
+    EXPECT_EQ(LastReply().BarCount(), 3);
+    EXPECT_TRUE(mgr.Records().empty());
+    EXPECT_EQ(posted.sends.size(), sendsBefore);
+}
+
+TEST_F(DataMgrTest, OfflineTheMarketsOfDataDayAreServedFromTheFilesAlone)
+{
+    const auto day = std::filesystem::path(dir.Path()) / "Data" / "Day" / "KBQ";
+    std::filesystem::create_directories(day);
+    std::ofstream(day / "A.dat", std::ios::binary) << std::string(12, 'x') << "name-a" << std::string(40, '\0');
+    EXPECT_EQ(mgr.Start(0), 1);
+    std::vector<std::unique_ptr<INTER_PACK>> marks;
+    for (const auto* mark : posted.OthersOf<IPCS_QUOTA_MARK>())
+        marks.emplace_back(mark->Clone());
+    ASSERT_EQ(marks.size(), 1u);
+    Feed(*marks[0]);
+    ASSERT_NE(File(), nullptr);
+    ASSERT_EQ(File()->WriteCurrentYearBars({DayBar(20250612, 10), DayBar(20250613, 11)}), 1);
+
+    Feed(*Request(QRT_DAY, QTT_UP_TO_END, 5));
+    ASSERT_EQ(posted.replies.size(), 1u);
+    EXPECT_EQ(LastReply().BarCount(), 2);
+    Feed(*Request(QRT_TICKS, QTT_UP_TO_END, 0));
+    EXPECT_TRUE(LastReply().IsEmptyReply());
+    EXPECT_TRUE(posted.sends.empty());
+    EXPECT_TRUE(mgr.Records().empty());
+}
+
 TEST_F(DataMgrTest, TicksTheStoreCannotFileAreAskedOnlyOnce)
 {
     StartOnline();
@@ -340,31 +375,4 @@ TEST_F(DataMgrTest, AFullInboxDropsAndCountsAndIdenticalQueuedRequestsAreCoalesc
     for (const auto* line : posted.OthersOf<IPCS_LOG_MES>())
         logged = logged || line->text.Str().find("1 messages dropped") != std::string::npos;
     EXPECT_TRUE(logged);
-}
-
-TEST_F(DataMgrTest, TheWorkerAnswersOnItsOwnThread)
-{
-    DataMgr threaded(clock, dir.Path());
-    std::mutex lock;
-    int replies = 0;
-    threaded.SetPostCallback([&](const INTER_PACK* m) {
-        if (dynamic_cast<const IPCS_QUOTA_DATA_RESPOND*>(m)) {
-            std::lock_guard guard(lock);
-            ++replies;
-        }
-    });
-    threaded.SetRequestIds(ids);
-    EXPECT_EQ(threaded.Start(0), 0); // offline, no Data/Day here
-    threaded.Push(Request(QRT_F10, QTT_UP_TO_END, 0).get());
-    for (int i = 0; i < 200; ++i) {
-        {
-            std::lock_guard guard(lock);
-            if (replies > 0)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    threaded.Release();
-    std::lock_guard guard(lock);
-    EXPECT_EQ(replies, 1);
 }

@@ -4,6 +4,8 @@
 // difference, passwords are checked, the lookup spans accounts, faults.
 #include "TradeService.h"
 
+#include "Market.h"
+
 #include "platform/NumberText.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
@@ -130,6 +132,15 @@ TEST_F(TradeListsTest, StateIsVariedAndConsistent)
     for (size_t i = 1; i < s.deliveries.size(); ++i)
         EXPECT_NEAR(s.deliveries[i].postBalance, s.deliveries[i - 1].postBalance + s.deliveries[i].balance, 0.0011);
     EXPECT_NE(service.ListState("10000002").orders[0].entrustNo, s.orders[0].entrustNo);
+
+    // Told the market, the lists draw from its commodities.
+    MarketOptions other;
+    other.seed = 7;
+    other.commodities = 3;
+    const Market market(other, Now());
+    service.SetMarket(MarketCommodities(market), other.seed);
+    for (const auto& p : service.ListState("10000001").positions)
+        EXPECT_GE(market.Find(p.code), 0) << p.code;
 }
 
 TEST_F(TradeListsTest, DateRangesAndCancellableOrders)

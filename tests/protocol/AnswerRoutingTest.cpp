@@ -30,6 +30,10 @@ TEST(AnswerRoutingTest, EachFunctionAnswersItsRequestersInOrder)
     routing.RequestSent(200, 0);
     EXPECT_EQ(routing.TakeRequester(200), 0) << "a sender of nobody in particular: every receiver";
 
+    EXPECT_FALSE(AnswerRouting::Routes(200));
+    EXPECT_FALSE(AnswerRouting::Routes(234));
+    EXPECT_TRUE(AnswerRouting::Routes(431));
+
     routing.RequestSent(432, funds);
     routing.Clear();
     EXPECT_EQ(routing.TakeRequester(432), std::nullopt) << "a closed link forgets its requests";

@@ -37,6 +37,7 @@ public:
     void SetTimer(unsigned id, unsigned ms) override { timers.Set(id, ms); }
     void KillTimer(unsigned id) override { timers.Kill(id); }
     int64_t Now() override { return clockBase + timers.NowMs() / 1000; }
+    uint32_t TickMs() override { return static_cast<uint32_t>(timers.NowMs()); }
     bool Send(const INTER_PACK& m) override
     {
         sent.emplace_back(m.Clone());
@@ -155,6 +156,8 @@ TEST_F(BoardFixture, OpenMarketRequestsEverythingAndWarmsUp)
     EXPECT_EQ(std::make_tuple(sessions.endDate, sessions.endTime, sessions.requestNum, sessions.requestTimeType),
               std::make_tuple(-1, -1, 1, 2));
     EXPECT_EQ(host_.Requests(21).front()->requestTimeType, 1);
+    EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 0); // after a pause of the replies
+    host_.timers.Advance(30);
     EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 1);
     EXPECT_EQ(host_.timers.Period(1), 1000u);
     EXPECT_EQ(host_.timers.Period(3), 1000u);
@@ -252,6 +255,9 @@ TEST_F(BoardFixture, RepliesOfOthersRefusedOwnAppliedAndCoalesced)
         reply->quote.cur = 12.5f;
         Deliver(*reply);
     }
+    host_.timers.Advance(30);
+    EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 1);
+    host_.timers.Advance(1000);
     EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 1);
     board_.OnQuoteRefresh(1);
     EXPECT_EQ(host_.mapsHandedOver, mapsBefore + 1);
@@ -281,6 +287,37 @@ TEST_F(BoardFixture, RepliesOfOthersRefusedOwnAppliedAndCoalesced)
     EXPECT_EQ(board_.Map().size(), 3u);
 }
 
+TEST_F(BoardFixture, ABurstOfRepliesWaitsForItsPauseUpToTheCap)
+{
+    Deliver(Mark(MARKET_OPEN, 1));
+    RunRefresh();
+    host_.timers.Kill(1);
+    host_.timers.Kill(3);
+    IPCS_QUOTA_DATA_REQUEST request;
+    request.requester = &self_;
+    request.marketCode.Assign("KBQ", 3);
+    request.commodityCode.Assign("600001", 6);
+    request.requestType = QRT_QUOTE;
+    // A reply every 20 ms: the refresh waits for a pause, but not past 200 ms.
+    int64_t postedAt = -1;
+    for (int i = 0; i < 20 && postedAt < 0; ++i) {
+        Deliver(*Reply(request));
+        host_.timers.Advance(20);
+        if (host_.Posted(UM_QUOTE_REFRESH) > 0)
+            postedAt = host_.timers.NowMs();
+    }
+    EXPECT_GE(postedAt, 200);
+    EXPECT_LE(postedAt, 260);
+    // Until the refresh has run, later replies post nothing more.
+    Deliver(*Reply(request));
+    host_.timers.Advance(100);
+    EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 1);
+    board_.OnQuoteRefresh(1);
+    Deliver(*Reply(request));
+    host_.timers.Advance(30);
+    EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 2);
+}
+
 TEST_F(BoardFixture, PendingBaseDataFollowsTheSessionsAndTheOffset)
 {
     const int64_t nine = LocalDateTime(20261226, 90000);
@@ -302,6 +339,7 @@ TEST_F(BoardFixture, PendingBaseDataFollowsTheSessionsAndTheOffset)
     sessions->sessions[0] = {20261226, 90059, 20261226, 113000, 20261226}; // seconds are dropped
     Deliver(*sessions);
     EXPECT_EQ(host_.timers.Period(4), 5000u);
+    host_.timers.Advance(30);
     EXPECT_EQ(host_.Posted(UM_QUOTE_REFRESH), 1); // the description's only
 
     // Before the open nothing is pending; from the open until 10 s after the

@@ -69,11 +69,8 @@ protected:
     void OnMessage(unsigned msg, platform::WPARAM w, platform::LPARAM l) override { got.push_back({msg, w, l}); }
 };
 
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+// Lets posted messages and the board's coalesced refresh run.
+void Pump() { QTest::qWait(80); }
 
 IPCS_QUOTA_MARK Mark(int commodities)
 {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,10 +82,15 @@ TEST(TradeListGridTest, HeadingPressSortsAndTheCheckColumnDoesNot)
         GridAddCheckCell(grid.Model(), r);
         grid.QuickSetNumber(7, r, 3 - r);
     }
-    grid.PressHeading(0);
+    grid.show();
+    QTest::mouseClick(grid.GetGridWidget(), Qt::LeftButton, {}, QPoint(40, 10));
     EXPECT_EQ(grid.Sort().SortColumn(), TradeGridSort::kNone) << "column 0 holds the check boxes";
-    grid.PressHeading(7);
+    // Column 7 starts at 560: the sort runs when the button goes down.
+    QTest::mousePress(grid.GetGridWidget(), Qt::LeftButton, {}, QPoint(570, 10));
+    EXPECT_EQ(grid.Sort().SortColumn(), 7);
     EXPECT_EQ(grid.QuickGetText(7, 0), "1.00");
+    QTest::mouseRelease(grid.GetGridWidget(), Qt::LeftButton, {}, QPoint(570, 10));
+    EXPECT_TRUE(grid.Sort().Ascending()) << "the release does not sort again";
     // The kit has toggled the clicked box before it notifies.
     grid.QuickSetBool(0, 2, true);
     grid.OnCellTypeNotify(gridkit::CellTypeCheckBox, 0, 2, gridkit::NotifyCheckBoxSet, 1);
@@ -272,6 +278,15 @@ TEST_F(FuncTreeTest, EveryEntrySwitchesToItsView)
     EXPECT_TRUE(switches.empty()) << "a missing item changes nothing";
     tree.setCurrentItem(tree.topLevelItem(0));
     EXPECT_EQ(switches, std::vector<int>{14}) << "the root 交易 is order entry in mode 0";
+
+    // The frame's way: one image per child, root by root.
+    const char* texts[] = {"资金持仓", "当日申报"};
+    const int data[] = {11, 10};
+    const int images[] = {8, 9};
+    tree.AddChildrenWithImages(1, 2, texts, data, images);
+    EXPECT_EQ(tree.topLevelItem(1)->childCount(), 7);
+    EXPECT_FALSE(tree.topLevelItem(1)->child(6)->icon(0).isNull());
+    tree.AddChildrenWithImages(5, 2, texts, data, images); // no such root: nothing
 }
 
 TEST_F(FuncTreeTest, BroadcastsSelectByIndexAndByData)

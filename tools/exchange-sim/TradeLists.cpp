@@ -98,6 +98,15 @@ private:
 
 } // namespace
 
+std::vector<SimCommodity> MarketCommodities(const Market& market)
+{
+    std::vector<SimCommodity> out;
+    for (int i = 0; i < market.Count(); ++i)
+        out.push_back({market.Commodity(i).code, market.Commodity(i).nameGbk,
+                       static_cast<double>(market.Commodity(i).price)});
+    return out;
+}
+
 TradeLists::TradeLists(uint64_t seed, std::function<time_t()> clock) : seed_(seed), clock_(std::move(clock)) {}
 
 void TradeLists::SetCommodities(std::vector<SimCommodity> commodities)
@@ -132,10 +141,7 @@ AccountState& TradeLists::StateOf(const std::string& account)
     }
     if (commodities_.empty()) {
         // Without the market's list, the default market's commodities.
-        const Market market(MarketOptions{}, clock_ ? clock_() : time(nullptr));
-        for (int i = 0; i < market.Count(); ++i)
-            commodities_.push_back({market.Commodity(i).code, market.Commodity(i).nameGbk,
-                                    static_cast<double>(market.Commodity(i).price)});
+        commodities_ = MarketCommodities(Market(MarketOptions{}, clock_ ? clock_() : time(nullptr)));
     }
     auto it = states_.find(account);
     if (it == states_.end())
@@ -146,6 +152,14 @@ AccountState& TradeLists::StateOf(const std::string& account)
 const AccountState& TradeLists::State(const std::string& account)
 {
     return StateOf(account);
+}
+
+std::string TradeLists::NewEntrustNo() { return Int(nextEntrustNo_++); }
+
+const std::vector<SimCommodity>& TradeLists::Commodities()
+{
+    StateOf(std::string()); // without the market's list, the default market's
+    return commodities_;
 }
 
 std::string TradeLists::LayoutDifference(int function, const TextFields& request)
@@ -254,7 +268,7 @@ namespace {
 
 std::string StatusName(const std::string& status)
 {
-    static const std::map<std::string, const char*> names = {{"2", "已报"}, {"6", "已撤"}, {"7", "部成"},
+    static const std::map<std::string, const char*> names = {{"2", "已报"}, {"5", "部撤"}, {"6", "已撤"}, {"7", "部成"},
                                                              {"8", "已成"}, {"9", "废单"}, {"W", "待确认"}};
     const auto it = names.find(status);
     return Gbk(it == names.end() ? "未知" : it->second);

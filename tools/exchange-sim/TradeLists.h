@@ -37,6 +37,11 @@ struct ListFault {
     std::string infoGbk = "fault";
 };
 
+class Market;
+
+// The market's commodities as the lists draw from them.
+std::vector<SimCommodity> MarketCommodities(const Market& market);
+
 class TradeLists {
 public:
     TradeLists(uint64_t seed, std::function<time_t()> clock);
@@ -56,6 +61,10 @@ public:
     void Reset();
     // The state of an account (made on first use).
     const AccountState& State(const std::string& account);
+    // For the order functions, which change the lists.
+    AccountState& MutableState(const std::string& account) { return StateOf(account); }
+    std::string NewEntrustNo();
+    const std::vector<SimCommodity>& Commodities();
 
     // "" when the request's names (without "func") match one of the
     // function's layouts, else the first difference against the closest one.

@@ -4,6 +4,7 @@
 // answers an error record for now.
 #include "Accounts.h"
 #include "IntentBook.h"
+#include "OrderDesk.h"
 #include "SimPacket.h"
 #include "TradeLists.h"
 #include "TradeText.h"
@@ -41,6 +42,8 @@ public:
     void ResetAccounts();
     // Function 300 pages through these intent orders (none: not supported).
     void SetIntentBook(IntentBook* book) { intents_ = book; }
+    // Orders, cancels, maxima, the commodity list and the password change.
+    OrderDesk& Orders() { return orders_; }
 
     // The accounts' lists: drawn from these commodities and this seed (the
     // market's; until told, the default market's).
@@ -53,6 +56,7 @@ public:
 private:
     std::string Login(const TextFields& f, std::string* note);
     std::string Agreement(const TextFields& f, std::string* note);
+    bool OrderAnswer(int function, const TextFields& f, std::string* body, std::string* note);
     bool ListAnswer(int function, const TextFields& f, std::string* body, std::string* note);
     Account* Lookup(const std::string& account);
 
@@ -69,6 +73,7 @@ private:
     std::string exchangeNameGbk_;
     TradeLists lists_; // guarded by mutex_
     IntentBook* intents_ = nullptr;
+    OrderDesk orders_;
 };
 
 } // namespace exsim

@@ -78,6 +78,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     exsim::ExchangeSim sim;
+    // Orders and cancels are signed with the demo user's certificate.
+    if (!options.bankCertDir.empty())
+        options.sim.signerCertFiles = {options.bankCertDir + "/user.crt"};
     if (!sim.Start(options.sim, &error)) {
         std::cerr << "exchange-sim: " << error << "\n";
         return 1;
