@@ -1,12 +1,14 @@
-// The quotation board at 10,000 commodities. BM_ListFullRefresh: one refresh
-// of every row from a full quote map (every number changed) and the paint of
-// the visible area, offscreen; the goal is one frame (16 ms).
+// The quotation board at 10,000 commodities.
+// BM_ListFullRefresh: one refresh of every row from a full quote map (every
+// number changed) and the paint of the visible area, offscreen; the goal is
+// one frame (16 ms).
 // BM_ListFirstFill: the first fill with its best fit.
 // BM_PollingRound: one polling round as the data manager answers it (a
 // snapshot and a last deal per commodity) from the board's queue through the
-// coalesced refresh (with the controller's copy of the map) to the painted list; the wall time includes the pause
-// the refresh waits for, the CPU time does not; core_percent_at_5s is the round's
-// CPU time as a share of one core at the default refresh period of 5000 ms.
+// coalesced refresh, with the controller's copy of the map, to the painted
+// list. The wall time includes the pause the refresh waits for, the CPU time
+// does not; core_percent_at_5s is the round's CPU time as a share of one
+// core at the default refresh period of 5000 ms.
 #include "quote/CViewQuotation.h"
 #include "quote/QuotListCtrl.h"
 #include "quote/QuoteViewMessages.h"
