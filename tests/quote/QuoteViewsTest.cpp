@@ -214,6 +214,8 @@ TEST(TransferView, SelectionRequestsBooksAndEscReturns)
     EXPECT_EQ(view.SellGrid()->geometry(), QRect(c + 10, 55, c, 290));
 
     capture.sent.clear();
+    view.activateWindow(); // shortcuts work in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.BuyGrid()->SetGridFocus();
     QTest::keyClick(view.BuyGrid()->GetGridWidget(), Qt::Key_Escape);
     Pump();
