@@ -53,10 +53,13 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$runtime"
 fi
 
+# The demo's own frame key: client.ini gets a fresh one before the exchange
+# starts, and the exchange and the client both read it from there.
+"$setup" --dir "$demo" --new-frame-key
+
 # The exchange runs in the background for as long as the client does; its
-# first lines name its ports. It takes the frame key from the client's
-# client.ini (the default key while that file does not exist yet) and keeps
-# quoting outside trading hours so the demo is alive at any time.
+# first lines name its ports. It keeps quoting outside trading hours so the
+# demo is alive at any time.
 out="$demo/exchange-sim.out"
 "$sim" --always-open --settings "$demo/client.ini" --bank-certs "$demo" "$@" >"$out" 2>"$demo/exchange-sim.log" &
 sim_pid=$!
@@ -99,7 +102,7 @@ Demo accounts:
 $(sed -n 's/^demo account /  /p' "$out")
 Log in with account 10000001 (remembered) and password 888888; 10000002 first shows the user agreement.
 The captcha ignores letter case; a click on it draws a new one.
-After the login and the bank step the client reports the account and ends: the main window is not part of the build yet.
+After the login and the bank step the main window opens; close it to end the client.
 
 EOF
 
@@ -109,7 +112,7 @@ set +e
 status=${PIPESTATUS[0]}
 set -e
 case "$status" in
-  0) echo "The client logged in, released its connections and ended." ;;
+  0) echo "The main window was closed; the client released its connections and ended." ;;
   3) echo "The login was cancelled (status 3)." ;;
   *) echo "The client ended with status $status." ;;
 esac

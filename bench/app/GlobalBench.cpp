@@ -126,9 +126,9 @@ void BM_RingToTenReceivers(benchmark::State& state)
     int64_t delivered = 0;
     const uint64_t before = g_allocations.load();
     for (auto _ : state) {
-        auto* entry = new IPCS_NET_RECV_QUOTA();
+        auto entry = std::make_unique<IPCS_NET_RECV_QUOTA>();
         entry->pack.reset(pack->Clone());
-        g.QuoteLink().PushReceived(entry);
+        g.QuoteLink().PushReceived(std::move(entry));
         g.DrainReceiveRing(ServerLink::Quote);
         g.RunCommandsNow();
         for (auto& b : boards)

@@ -58,25 +58,36 @@ Global::Global(GlobalClock clock) : clock_(std::move(clock))
 
 Global::~Global()
 {
+    LogLine("In Function: ~Global()");
     StopBackgroundThread();
+    LogLine("Close transaction global background thread's handle.");
     if (login_) {
         // No callback may reach the links once they are gone: detach, close
         // through the links, then the service stops its socket threads.
         login_->SetQuoteCallback(nullptr);
         login_->SetTradeCallback(nullptr);
-        ReleaseConnections();
+        CloseConnection(ServerLink::Quote);
+        CloseConnection(ServerLink::Trade);
         login_->SetQuoteUserData(0);
         login_->SetTradeUserData(0);
-        // The login service keeps a pointer to the protocol: it goes first.
-        login_.reset();
     }
+    size_t left = 0;
+    {
+        platform::LockGuard guard(commandLock_);
+        left = commands_.size();
+        commands_.clear();
+    }
+    LogLine("Command package list released, pack number: " + std::to_string(left) + ".");
+    // The login service keeps a pointer to the protocol: it goes first.
+    login_.reset();
+    LogLine("Login dll released.");
     protocol_.reset();
+    LogLine("Protocol dll released.");
     quote_.ClearRing();
     trade_.ClearRing();
     while (IPCS_LOG_MES* m = logRing_.Pop())
         delete m;
-    platform::LockGuard guard(commandLock_);
-    commands_.clear();
+    LogLine("Exit Function: ~Global().");
 }
 
 uint32_t Global::Now() const { return clock_.now(); }
@@ -140,6 +151,12 @@ void Global::ProcessPack(INTER_PACK* message)
     default:
         break;
     }
+}
+
+void Global::OnDeliverPack(platform::WPARAM wParam)
+{
+    const std::unique_ptr<INTER_PACK> message(reinterpret_cast<INTER_PACK*>(wParam));
+    ProcessPack(message.get());
 }
 
 void Global::HandleCommand(INTER_PACK* message)
@@ -374,27 +391,39 @@ void Global::TakeOverConnections(int mode)
     }
 }
 
+void Global::CloseConnection(int which)
+{
+    ServerLink& link = Link(which);
+    link.Change([this, &link](INetTrans* held) -> INetTrans* {
+        if (held && login_) {
+            if (link.GetKind() == ServerLink::Quote)
+                login_->CloseQuoteConnection();
+            else
+                login_->CloseTradeConnection();
+        }
+        return nullptr;
+    });
+}
+
 int Global::ReleaseConnections()
 {
+    LogLine("In Function: ReleaseBeforeExitMainFrame()");
     if (login_) {
         login_->PauseQuoteThread();
         login_->PauseTradeThread();
     }
     const int stopped = StopBackgroundThread();
-    quote_.Change([this](INetTrans* held) -> INetTrans* {
-        if (held && login_)
-            login_->CloseQuoteConnection();
-        return nullptr;
-    });
-    trade_.Change([this](INetTrans* held) -> INetTrans* {
-        if (held && login_)
-            login_->CloseTradeConnection();
-        return nullptr;
-    });
+    LogLine("Transaction global background thread stopped, return value: " + std::to_string(stopped) + ".");
+    CloseConnection(ServerLink::Quote);
+    LogLine("Quota connect deleted.");
+    CloseConnection(ServerLink::Trade);
+    LogLine("Trans connect deleted.");
     quote_.ClearRing();
     trade_.ClearRing();
     while (IPCS_LOG_MES* m = logRing_.Pop())
         delete m;
+    LogLine("Un protocol net packages deleted.");
+    LogLine("Exit Function: ~ReleaseBeforeExitMainFrame(), return value: " + std::to_string(stopped) + ".");
     return stopped;
 }
 

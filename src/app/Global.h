@@ -10,6 +10,7 @@
 // lock, the log ring lock and the link locks are never held together with
 // another lock of the controller.
 #include "app/AppSettings.h"
+#include "app/GlobalConnect.h"
 #include "app/QuoteRecord.h"
 #include "app/ServerLink.h"
 #include "common/AccountInfo.h"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,6 +111,9 @@ public:
     static void PostCallback(const INTER_PACK* message);
     // Dispatch by category; the caller deletes the message afterwards.
     void ProcessPack(INTER_PACK* message);
+    // The main frame's handler of UM_DELIVER_PACK (UI thread): takes the
+    // message the post carried, handles it and frees it.
+    void OnDeliverPack(platform::WPARAM wParam);
     void HandleCommand(INTER_PACK* message);
     void BroadcastPack(const INTER_PACK* message);
     void BroadcastViewInitData();
@@ -137,6 +142,9 @@ public:
     void SetFrame(GlobalFrame* frame) { frame_ = frame; }
 
     // ---- subsystems and shared state (UI thread) ----
+    // The program's directory, with its trailing separator.
+    const std::string& ProgramDirectory() const { return programDirectory_; }
+    void SetProgramDirectory(std::string dir) { programDirectory_ = std::move(dir); }
     void SetProtocol(std::unique_ptr<IProtocol> protocol);
     void SetLogin(std::unique_ptr<ILogin> login);
     IProtocol* Protocol() const { return protocol_.get(); }
@@ -153,10 +161,40 @@ public:
     // mode bits (1 quote, 2 trade): the login data and account, the links,
     // the receive callbacks, and the socket threads resumed.
     void TakeOverConnections(int mode);
+    // Closes a link's connection through the login service, under the link
+    // lock, so no send uses it while it goes. Every close of a logged-in
+    // connection comes here (a new login first closes the old ones).
+    void CloseConnection(int link);
     // The release before the frame closes: socket threads paused, background
     // thread stopped, connections closed through their links, rings emptied.
     // The result of stopping the thread.
     int ReleaseConnections();
+
+    // ---- connection control (UI thread) ----
+    // Logs in or out by command bits (1 quote, 2 trade, 4 quote offline,
+    // 8 trade logout): 1 when the change happened, 0 when the user gave up
+    // the login. With updateMode the login mode becomes what succeeded.
+    int Connect(int bits, bool updateMode);
+    // The bits the last login gave (the login service's mode).
+    int LastLoginBits() const;
+    // True while Connect waits in a login dialog.
+    bool LoggingIn() const { return loggingIn_; }
+    // At the main frame's creation: a link of the login mode that its peer
+    // closed before the frame existed (its loss had no window to go to) is
+    // reported now as a loss would be. The mode bits reported (1, 2).
+    int ReportLinksLostBeforeFrame();
+    // Removes the data manager from the receivers and releases it; unless
+    // removeOnly, registers it again and starts it online or offline.
+    void RegisterDataMgr(bool removeOnly, bool online);
+    void SetDataMgr(std::unique_ptr<DataMgrHandle> manager);
+    DataMgrHandle* DataMgr() const { return dataMgr_.get(); }
+    void SetConnectHooks(std::unique_ptr<ConnectHooks> hooks);
+    // The release before the main window closes; runs once, later calls
+    // return the first result.
+    int ReleaseBeforeExitMainFrame();
+    // Destroys the login service, the data manager and the protocol, in
+    // this order, after the release step (idempotent).
+    void ReleaseSubsystems();
 
     // ---- links and background thread ----
     ServerLink& QuoteLink() { return quote_; }
@@ -214,10 +252,22 @@ private:
     void WriteLog(const IPCS_LOG_MES& message);
     void WriteDropLine(const std::string& line);
     void TracePack(const INTER_PACK& message, int count, bool taken);
+    // A start or exit line, when module bit 1 is set.
+    void LogLine(const std::string& text);
     void LogRawBytes(const ServerLink& link, const unsigned char* bytes, size_t n);
     void LogReceive(const ServerLink& link, const NET_PACK& pack);
     void LogParsedRecord(const NET_PACK_PARSE& record);
     void LogSend(const NET_PACK& pack);
+
+    // Connection control.
+    void CloseLink(ServerLink& link);
+    void ResetTradeLogin();
+    void PostLinkStatus(int connected, int link);
+    std::unique_ptr<DataMgrHandle> dataMgr_;
+    std::unique_ptr<ConnectHooks> connectHooks_;
+    bool loggingIn_ = false;
+    bool releasedBeforeExit_ = false;
+    int releaseResult_ = 1;
 
     GlobalClock clock_;
     std::string programDirectory_;
@@ -254,9 +304,12 @@ private:
     FixedRing<IPCS_LOG_MES> logRing_{kLogRingSlots};
     std::atomic<uint64_t> logDropped_{0};
 
-    // Drop reports (background thread).
+    // Drop reports (background thread). Receivers come and go (the data
+    // manager on every login change) keeping their counts: each is followed
+    // by itself.
     uint32_t lastDropReport_ = 0;
-    uint64_t reportedDrops_[4] = {0, 0, 0, 0};
+    uint64_t reportedDrops_[3] = {0, 0, 0};
+    std::map<const IPackRegist*, uint64_t> receiverDropsSeen_;
 
     mutable std::mutex passLock_;
     mutable std::condition_variable passChanged_;

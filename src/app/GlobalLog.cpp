@@ -23,6 +23,12 @@ void Global::TracePack(const INTER_PACK& message, int count, bool taken)
     LogWriter::Instance().WritePackTrace(message, count, taken);
 }
 
+void Global::LogLine(const std::string& text)
+{
+    if (ModuleMask() & kLogInitExit)
+        LogWriter::Instance().WriteLine(text);
+}
+
 void Global::WriteDropLine(const std::string& line)
 {
     IPCS_LOG_MES message;

@@ -2,8 +2,6 @@
 // of received packets, server errors, sending, heartbeats, the idle lock.
 #include "app/Global.h"
 
-#include "app/LogWriter.h"
-
 #include "common/Messages.h"
 #include "common/PackRegist.h"
 #include "net/INetThread.h"
@@ -105,8 +103,7 @@ void Global::BackgroundThreadProc()
         }
         passChanged_.notify_all();
     }
-    if (ModuleMask() & 1)
-        LogWriter::Instance().WriteLine("Transaction global background thread exit.");
+    LogLine("Transaction global background thread exit.");
 }
 
 std::unique_ptr<INTER_PACK> Global::PopCommand(size_t* before)
@@ -190,18 +187,18 @@ void Global::OnReceive(ServerLink& link, INetObj* connection, int event, intptr_
         const auto* packet = reinterpret_cast<const NET_PACK*>(a);
         if (packet == nullptr)
             break;
-        INTER_PACK_NET* entry = nullptr;
+        std::unique_ptr<INTER_PACK_NET> entry;
         if (link.GetKind() == ServerLink::Quote) {
-            auto* q = new IPCS_NET_RECV_QUOTA();
+            auto q = std::make_unique<IPCS_NET_RECV_QUOTA>();
             q->connection = connection;
-            entry = q;
+            entry = std::move(q);
         } else {
-            auto* t = new IPCS_NET_RECV_TRANS();
+            auto t = std::make_unique<IPCS_NET_RECV_TRANS>();
             t->connection = connection;
-            entry = t;
+            entry = std::move(t);
         }
         entry->pack.reset(packet->Clone());
-        if (link.PushReceived(entry))
+        if (link.PushReceived(std::move(entry)))
             workEvent_.Set();
         break;
     }
@@ -338,23 +335,34 @@ void Global::ReportDrops()
     const uint32_t now = Now();
     if (now - lastDropReport_ < kDropReportMs)
         return;
-    uint64_t counts[4] = {quote_.Dropped(), trade_.Dropped(), logDropped_.load(std::memory_order_relaxed), 0};
+    const uint64_t totals[3] = {quote_.Dropped(), trade_.Dropped(), logDropped_.load(std::memory_order_relaxed)};
+    uint64_t fresh[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        fresh[i] = totals[i] - reportedDrops_[i];
+        reportedDrops_[i] = totals[i];
+    }
     {
         platform::LockGuard guard(receiversLock_);
-        for (const IPackRegist* receiver : receivers_)
-            counts[3] += receiver->DroppedCount();
+        for (const IPackRegist* receiver : receivers_) {
+            const uint64_t count = receiver->DroppedCount();
+            uint64_t& seen = receiverDropsSeen_[receiver];
+            // A count below the one seen is a new receiver at the address of
+            // one that went.
+            if (count > seen)
+                fresh[3] += count - seen;
+            seen = count;
+        }
     }
     static const char* const kWhat[4] = {"quote receive ring", "trade receive ring", "log ring", "receiver queues"};
     bool any = false;
     for (int i = 0; i < 4; ++i) {
-        if (counts[i] == reportedDrops_[i])
+        if (fresh[i] == 0)
             continue;
         any = true;
         char line[160];
         std::snprintf(line, sizeof line, "%s full: %llu message(s) dropped since the last report", kWhat[i],
-                      static_cast<unsigned long long>(counts[i] - reportedDrops_[i]));
+                      static_cast<unsigned long long>(fresh[i]));
         WriteDropLine(line);
-        reportedDrops_[i] = counts[i];
     }
     if (any)
         lastDropReport_ = now;

@@ -2,8 +2,6 @@
 
 #include "net/INetTrans.h"
 
-#include <memory>
-
 ServerLink::ServerLink(Global& owner, Kind kind) : owner_(owner), kind_(kind) {}
 
 ServerLink::~ServerLink() { ClearRing(); }
@@ -41,13 +39,14 @@ int ServerLink::Send(const NET_PACK& pack, uint32_t now)
     return sent;
 }
 
-bool ServerLink::PushReceived(INTER_PACK_NET* entry)
+bool ServerLink::PushReceived(std::unique_ptr<INTER_PACK_NET> entry)
 {
-    if (ring_.Push(entry))
-        return true;
-    dropped_.fetch_add(1, std::memory_order_relaxed);
-    delete entry;
-    return false;
+    if (!entry || !ring_.Push(entry.get())) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    entry.release(); // the ring's now, until the background thread pops it
+    return true;
 }
 
 void ServerLink::ClearRing()

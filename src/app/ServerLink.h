@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class Global;
 class INetObj;
@@ -49,9 +50,9 @@ public:
     uint32_t LastSend() const { return lastSend_.load(std::memory_order_relaxed); }
     void StampSend(uint32_t now) { lastSend_.store(now, std::memory_order_relaxed); }
 
-    // Socket thread: queues a received entry (taking it) and returns true, or
-    // counts the drop and deletes it when the ring is full.
-    bool PushReceived(INTER_PACK_NET* entry);
+    // Socket thread: queues a received entry and returns true, or counts the
+    // drop and deletes it when the ring is full.
+    bool PushReceived(std::unique_ptr<INTER_PACK_NET> entry);
     // Background thread: the oldest entry (now the caller's), or null.
     INTER_PACK_NET* PopReceived() { return ring_.Pop(); }
     // Deletes every entry left; only while no socket thread pushes.

@@ -1,21 +1,22 @@
 #pragma once
-// The bank step after every trade login: the certificate date check, then the
-// single sign-on with the bank. Each failure is shown in an error box and
-// means the user has to log in again.
-#include <cstdint>
+// The bank step after every trade login as the controller runs it: the
+// certificate date check and the single sign-on through the bank signing
+// client (the sign-on on a worker while a progress box keeps the window
+// alive), and the error boxes. UI thread only.
+#include "app/GlobalConnect.h"
+#include "login/BankSignClient.h"
+
 #include <string>
 
-struct AccountInfo;
-class BankSignClient;
-class QWidget;
+class BankConnectHooks final : public ConnectHooks {
+public:
+    BankSignClient& Bank() { return bank_; }
 
-// The single sign-on's identity code for an account's identity type.
-std::string IdentityTypeCode(int identityType);
+    bool CheckCertificateDate(int* code, std::string* message) override;
+    bool SsoLogin(const std::string& identityCode, const std::string& idNo, const std::string& serverTime, int* code,
+                  std::string* message) override;
+    void ShowError(const std::string& gbkText) override;
 
-// The server time text of the single sign-on: the date, then the time as six
-// digits (20120305 and 93005 give "20120305093005").
-std::string SsoServerTime(int64_t serverDate, int64_t serverTime);
-
-// True when both the certificate check and the single sign-on passed; false
-// after the failure's box was shown. UI thread only.
-bool SignOnTradeSide(QWidget* parent, BankSignClient& bank, const AccountInfo& account);
+private:
+    BankSignClient bank_;
+};

@@ -1,6 +1,6 @@
 // velmora: the trading client. Qt takes its own arguments first; the rest
-// are the program's (see StartUp.h).
-#include "app/StartUp.h"
+// are the program's (see CTransactionApp.h).
+#include "app/CTransactionApp.h"
 
 #include <QApplication>
 
@@ -15,6 +15,8 @@ int main(int argc, char** argv)
         std::cerr << "velmora: " << error << "\n" << StartUpUsage();
         return kExitBadArguments;
     }
-    StartUp startUp(options);
-    return startUp.Run();
+    // Destroyed before the QApplication: the controller and every window go
+    // while Qt still runs.
+    CTransactionApp transactionApp(options);
+    return transactionApp.Run();
 }

@@ -19,6 +19,7 @@ void INTER_PACK_NET_SEND::CopyFrom(const INTER_PACK& source)
         CopyPack(*s);
         word1 = s->word1;
         word2 = s->word2;
+        requester = s->requester;
     }
 }
 

@@ -41,6 +41,8 @@ public:
     // Two words that travel with the message; nothing reads them.
     int word1 = -1;
     int word2 = 0;
+    // Who waits for the answer (AnswerRouting); 0: nobody in particular.
+    int requester = 0;
 };
 
 class IPCS_NET_RECV_QUOTA : public INTER_PACK_NET {

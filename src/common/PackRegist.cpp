@@ -135,6 +135,12 @@ void IPackRegist::SetPostCallback(PostCallback callback)
     post_ = std::move(callback);
 }
 
+bool IPackRegist::HasPostCallback() const
+{
+    std::lock_guard guard(postLock_);
+    return static_cast<bool>(post_);
+}
+
 bool IPackRegist::PostPack(const INTER_PACK* message) const
 {
     PostCallback post;

@@ -60,6 +60,7 @@ public:
     void SetPostCallback(PostCallback callback);
     // Hands a message to the post callback; false when none is set.
     bool PostPack(const INTER_PACK* message) const;
+    bool HasPostCallback() const;
 
     size_t QueuedCount() const;
     // Messages dropped because the queue was full.

@@ -58,4 +58,5 @@ void IPCS_RECV_LIST::CopyFrom(const INTER_PACK& source)
     if (!s)
         return;
     items_ = s->items_;
+    requester = s->requester;
 }

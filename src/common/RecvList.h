@@ -30,6 +30,10 @@ public:
     // the n commands.
     bool ContainsCommand(const int* commands, int n) const;
 
+    // The requester an answer is delivered to (AnswerRouting); 0 when the
+    // answer is for every receiver that accepts it.
+    int requester = 0;
+
 private:
     using Items = std::vector<std::unique_ptr<INTER_PACK>>;
     // Gives this list items of its own before a change.

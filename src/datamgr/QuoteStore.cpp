@@ -62,6 +62,14 @@ void MergeTail(std::vector<T>* list, std::vector<T>&& incoming)
     list->insert(list->end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
 }
 
+// Sent as a price text ("1.00"); anything outside 16 bits (or not a number)
+// is not a direction, and converting it would be undefined.
+int16_t DirectionOf(const NET_PACK_PARSE* r)
+{
+    const float v = FloatOf(r, "direction");
+    return v >= -32768.0f && v <= 32767.0f ? static_cast<int16_t>(v) : int16_t{0};
+}
+
 TickRecord ParseTick(const NET_PACK_PARSE* r)
 {
     TickRecord t;
@@ -72,7 +80,7 @@ TickRecord ParseTick(const NET_PACK_PARSE* r)
     t.volume = FloatOf(r, "volume");
     t.create = FloatOf(r, "create");
     t.deleted = FloatOf(r, "delete");
-    t.direction = static_cast<int16_t>(FloatOf(r, "direction"));
+    t.direction = DirectionOf(r);
     return t;
 }
 
@@ -86,7 +94,7 @@ DealEntry ParseDeal(const NET_PACK_PARSE* r)
     d.volume = FloatOf(r, "volume");
     d.create = FloatOf(r, "create");
     d.deleted = FloatOf(r, "delete");
-    d.direction = static_cast<int16_t>(FloatOf(r, "direction"));
+    d.direction = DirectionOf(r);
     d.SetBuyer(TextOf(r, "buyer"));
     d.SetSeller(TextOf(r, "seller"));
     return d;
@@ -474,7 +482,8 @@ void QuoteStore::OnSessions(const Records& records)
     for (size_t i = 1; i < records.size(); ++i) {
         const NET_PACK_PARSE* r = records[i];
         const std::string code = TextOf(r, "comm_code");
-        const int n = IntOf(r, "time_num");
+        // Four keys per section: a count beyond the record's keys is not believed.
+        const int n = std::min(IntOf(r, "time_num"), static_cast<int>(r->Count() / 4));
         if (!QuoteCodeIsValid(code) || n <= 0)
             continue;
         auto [it, added] = sessions_.try_emplace(CommodityKey(market, code));

@@ -156,7 +156,7 @@ int DLL_Post(const char* url, const char* body, int bodyLength)
         if (!s.caFile.empty()) {
             // Trust the configured CA alone: no system CA directory beside it.
             curl_easy_setopt(c, CURLOPT_CAINFO, s.caFile.c_str());
-            curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+            curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         }
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);

@@ -7,6 +7,7 @@
 #include "platform/SecureWipe.h"
 #include "platform/StartGatedThread.h"
 #include "protocol/IProtocol.h"
+#include "protocol/TradeRequest.h"
 
 #include <shared_mutex>
 
@@ -84,19 +85,10 @@ int AgreementWorker::SendSignRequest(INetTrans* connection, const std::string& f
 {
     if (!connection || !protocol_)
         return 0;
-    NET_PACK_PARSE request;
-    request.objectId = 1;
-    request.serviceKind = 18;
-    request.command = kAgreementCommand;
-    request.AddField("version", "1");
-    request.AddField("password", password);
-    request.AddField("fund_account", fundAccount);
-    request.AddField("identity_type", "");
-    request.AddField("op_entrust_way", "7");
-    request.AddField("op_station", "");
-    request.AddField("branch_no", "1");
-    request.AddField("functiion_id", "234"); // the server's spelling
-    NET_PACK* pack = protocol_->Encode(&request);
+    TradeRequest builder(kAgreementCommand);
+    BuildAgreementRequest(fundAccount, password, &builder);
+    const auto request = builder.BuildPack(1);
+    NET_PACK* pack = protocol_->Encode(request.get());
     int sent = 0;
     if (pack && pack->Length() > 0)
         sent = connection->Send(pack);

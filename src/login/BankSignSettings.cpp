@@ -120,8 +120,11 @@ std::optional<BankSignSettings> LoadBankSignSettings(std::string* error)
         *error = "the program directory cannot be determined";
         return std::nullopt;
     }
-    const auto ini = platform::LoadClientSettings(error);
-    if (!ini)
+    std::string why;
+    const auto ini = platform::LoadClientSettings(&why);
+    if (!ini) {
+        *error = "client.ini: " + why;
         return std::nullopt;
+    }
     return BankSignSettingsFrom(*ini, *dir, error);
 }

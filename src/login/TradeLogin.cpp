@@ -1,5 +1,7 @@
 #include "login/TradeLogin.h"
 
+#include "protocol/TradeRequest.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -61,22 +63,9 @@ int IdentityType(const NET_PACK_PARSE& r)
 
 std::unique_ptr<NET_PACK_PARSE> TradeLogin::BuildRequest(const std::string& account, const std::string& password)
 {
-    auto request = std::make_unique<NET_PACK_PARSE>();
-    request->objectId = 1;
-    request->serviceKind = 18;
-    request->command = kTradeLoginCommand;
-    request->AddField("version", "1");
-    request->AddField("password", password);
-    request->AddField("account_content", account);
-    request->AddField("identity_type", "");
-    request->AddField("op_branch_no", "1");
-    request->AddField("op_entrust_way", "7");
-    request->AddField("op_station", "");
-    request->AddField("branch_no", "1");
-    request->AddField("functiion_id", "");   // the server's spelling
-    request->AddField("input_content", "1");
-    request->AddField("content_type", "0");
-    return request;
+    TradeRequest request(kTradeLoginCommand);
+    BuildTradeLoginRequest(account, password, &request);
+    return request.BuildPack(1);
 }
 
 TradeLoginResult TradeLogin::TakeAnswer(const NET_PACK_PARSE& answer, const std::string& account,

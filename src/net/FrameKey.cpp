@@ -38,7 +38,7 @@ std::optional<FrameKey> LoadFrameKey(std::string* error)
     const auto settings = platform::LoadClientSettings(&why);
     if (!settings) {
         if (error)
-            *error = why;
+            *error = "client.ini: " + why;
         return std::nullopt;
     }
     return ReadFrameKey(*settings, error);

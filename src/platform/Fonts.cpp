@@ -34,6 +34,20 @@ int PixelSizeForCell(const QFont& font, int cellHeight)
     return size;
 }
 
+// Em sizes measured for positive heights. Measuring takes a few font
+// look-ups; grids and the captcha ask for the same few fonts on every paint.
+struct CellSizeCache {
+    using Key = std::tuple<QString, int, int, bool>; // face, height, weight, italic
+    std::mutex mutex;
+    std::map<Key, int> sizes;
+};
+
+CellSizeCache& Cache()
+{
+    static CellSizeCache cache;
+    return cache;
+}
+
 } // namespace
 
 QString SongFaceName() { return QStringLiteral("AR PL UMing CN"); }
@@ -47,6 +61,10 @@ void InstallFontSubstitutions()
     QFont::insertSubstitution(QStringLiteral("宋体"), SongFaceName());
     QFont::insertSubstitution(QStringLiteral("SimSun"), SongFaceName());
     QFont::insertSubstitution(QStringLiteral("新宋体"), SongFaceName());
+    // Sizes measured before now were measured on other faces.
+    CellSizeCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    cache.sizes.clear();
 }
 
 QFont MakeFont(const QString& face, int height, int weight, bool italic)
@@ -58,16 +76,12 @@ QFont MakeFont(const QString& face, int height, int weight, bool italic)
     if (height < 0) {
         font.setPixelSize(-height);
     } else if (height > 0) {
-        // Measuring takes a few font look-ups; grids and the captcha ask for
-        // the same few fonts on every paint.
-        using Key = std::tuple<QString, int, int, bool>;
-        static std::mutex mutex;
-        static std::map<Key, int> sizes;
-        const Key key{face, height, font.weight(), italic};
-        std::lock_guard lock(mutex);
-        auto it = sizes.find(key);
-        if (it == sizes.end())
-            it = sizes.emplace(key, PixelSizeForCell(font, height)).first;
+        CellSizeCache& cache = Cache();
+        const CellSizeCache::Key key{face, height, font.weight(), italic};
+        std::lock_guard lock(cache.mutex);
+        auto it = cache.sizes.find(key);
+        if (it == cache.sizes.end())
+            it = cache.sizes.emplace(key, PixelSizeForCell(font, height)).first;
         font.setPixelSize(it->second);
     }
     return font;

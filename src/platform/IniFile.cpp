@@ -157,11 +157,7 @@ std::optional<IniFile> LoadClientSettings(std::string* error)
             *error = "the program directory cannot be determined";
         return std::nullopt;
     }
-    std::string why;
-    auto ini = IniFile::LoadStrict(JoinPath(*dir, "client.ini"), kClientSettingsKeys, &why);
-    if (!ini && error)
-        *error = "client.ini: " + why;
-    return ini;
+    return IniFile::LoadStrict(JoinPath(*dir, "client.ini"), kClientSettingsKeys, error);
 }
 
 bool ParseHexBytes(const std::string& text, unsigned char* out, size_t n)

@@ -43,7 +43,7 @@ inline constexpr size_t kMaxSettingsFileSize = 64 * 1024;
 // Every key client.ini may hold. A key the program does not know is a
 // mistake (a mistyped frame_key would fall back to the published default
 // key), so it stops start-up: a new setting is added here.
-inline constexpr std::array<std::string_view, 7> kClientSettingsKeys = {
+inline constexpr std::array<std::string_view, 8> kClientSettingsKeys = {
     "frame_key",               // the frame cipher's key, 32 hex digits
     "auth_servlet_host",       // the bank's authentication service, host[:port]
     "auth_ca_file",            // the CA that service's certificate must chain to
@@ -51,10 +51,12 @@ inline constexpr std::array<std::string_view, 7> kClientSettingsKeys = {
     "auth_timeout_ms",
     "time_zone",               // the exchange's time zone
     "history_key",             // the key of the history files
+    "web_address",             // the exchange's web page, http or https
 };
 
 // client.ini in the program directory, strict (LoadStrict with
-// kClientSettingsKeys); *error ("client.ini: ...") says why when nullopt.
+// kClientSettingsKeys); *error says why when nullopt (callers put
+// "client.ini: " before it).
 std::optional<IniFile> LoadClientSettings(std::string* error);
 
 // Parses exactly 2*N hex digits into N bytes; false on any other text.

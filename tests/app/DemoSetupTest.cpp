@@ -51,9 +51,9 @@ TEST(DemoSetup, WritesWhatTheLoginAndTheBankClientRead)
 
 TEST(DemoSetup, TheDemoHasItsOwnFrameKeyAndTheFullSetupKeepsIt)
 {
-    char pattern[] = "/tmp/velmora-demo-key-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const testsupport::ScratchDir scratch("demo-key");
+    ASSERT_TRUE(scratch.Ok());
+    const std::string dir = scratch.Str();
     std::string error;
     demosetup::DemoSetupOptions keyOnly;
     ASSERT_TRUE(demosetup::ParseDemoSetupArgs({"--dir", dir, "--new-frame-key"}, &keyOnly, &error)) << error;
@@ -76,7 +76,6 @@ TEST(DemoSetup, TheDemoHasItsOwnFrameKeyAndTheFullSetupKeepsIt)
     ASSERT_TRUE(ini) << error;
     EXPECT_EQ(ini->Get("frame_key").value_or(""), keys[1]);
     EXPECT_EQ(ini->Get("auth_servlet_host").value_or(""), "127.0.0.1:4443");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DemoSetup, RefusesIncompleteOrMalformedArguments)

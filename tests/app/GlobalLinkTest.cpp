@@ -187,14 +187,34 @@ TEST_F(LiveLinks, ServerNoticesBecomeErrorsWithTheirServersPrefix)
     EXPECT_NE(text.find("：十分钟后停机维护"), std::string::npos) << text;
 }
 
-TEST_F(LiveLinks, LostLinkIsReportedOnce)
+// A peer close, and a frame whose trailer is spoiled (the stream can no
+// longer be trusted), each report the link lost exactly once.
+class LostLink : public LiveLinks, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostLink, IsReportedOnce)
 {
-    Connect(ServerLink::Quote, false);
+    const bool spoiled = GetParam();
+    Connect(ServerLink::Quote, spoiled); // a spoiled answer needs a served connection
     Connect(ServerLink::Trade, false);
     MainFrameScope frame;
     Receiver& status = AddReceiver({IPC_NET_CON_STATUS});
     ASSERT_TRUE(g->StartBackgroundThread());
-    sim.CloseConnections(Service::Quote);
+    if (spoiled) {
+        // The hello's answer first, then the time request's answer spoiled.
+        ASSERT_TRUE(sim.WaitFor([](const exsim::ReceivedPacket& p) { return p.command == 1; },
+                                std::chrono::seconds(3)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim.CorruptTrailers(Service::Quote, 1);
+        INTER_PACK_NET_SEND time;
+        time.pack = std::make_unique<NET_PACK>();
+        time.pack->objectId = 2;
+        time.pack->command = 5;
+        const unsigned char head[13] = {1, 7, 0, 0, 0};
+        time.pack->SetData(head, sizeof head);
+        g->Post(&time);
+    } else {
+        sim.CloseConnections(Service::Quote);
+    }
     ASSERT_TRUE(status.WaitForQueued(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a second report would come by now
     const auto got = status.TakeAll();
@@ -213,6 +233,8 @@ TEST_F(LiveLinks, LostLinkIsReportedOnce)
             EXPECT_EQ(static_cast<const IPCS_CON_DIS&>(*p).link, 1);
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseAndSpoiledFrame, LostLink, ::testing::Bool());
 
 TEST_F(LiveLinks, TransferRequestGoesOnTheQuoteLinkAndItsAnswerIsBroadcast)
 {
@@ -307,14 +329,18 @@ public:
     void Process(INTER_PACK& m) override
     {
         std::lock_guard guard(mutex_);
-        int value = -1;
-        if (code_ == IPC_RECV_LIST)
-            value = std::atoi(FirstValue(m, "description").c_str());
-        else
+        // Lists carry "q" or "t" and a number: each link keeps its order.
+        int stream = 0, value = -1;
+        if (code_ == IPC_RECV_LIST) {
+            const std::string d = FirstValue(m, "description");
+            stream = d.empty() || d[0] == 'q' ? 0 : 1;
+            value = std::atoi(d.c_str() + (d.empty() ? 0 : 1));
+        } else {
             value = static_cast<IPCS_SVR_TYPE&>(m).sequence;
-        if (value <= last_)
+        }
+        if (value <= last_[stream])
             ++outOfOrder_;
-        last_ = value;
+        last_[stream] = value;
         ++count_;
     }
     int Count() const
@@ -332,7 +358,7 @@ private:
     const int code_;
     mutable std::mutex mutex_;
     int count_ = 0;
-    int last_ = -1;
+    int last_[2] = {-1, -1};
     int outOfOrder_ = 0;
 };
 
@@ -358,14 +384,15 @@ TEST_F(LiveLinks, ThreadWithLiveCallbacksAndBroadcastsLosesNothingSilently)
     });
     int sent = 0;
     for (int b = 0; b < kBursts; ++b) {
+        const bool trade = b % 2 != 0;
         std::vector<exsim::Packet> burst;
         for (int i = 0; i < kPerBurst; ++i) {
             exsim::Packet p;
             p.command = 7;
-            p.body = std::to_string(sent++);
+            p.body = (trade ? "t" : "q") + std::to_string(sent++);
             burst.push_back(p);
         }
-        sim.SendBurst(b % 2 ? Service::Trade : Service::Quote, burst);
+        sim.SendBurst(trade ? Service::Trade : Service::Quote, burst);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     poster.join();
@@ -377,8 +404,7 @@ TEST_F(LiveLinks, ThreadWithLiveCallbacksAndBroadcastsLosesNothingSilently)
     ASSERT_TRUE(WaitUntil(settled, std::chrono::seconds(10)))
         << lists.Count() << " lists, " << types.Count() << " broadcasts";
     EXPECT_EQ(types.OutOfOrder(), 0);
-    // Two links interleave, but each link's notices keep their order and
-    // the bursts were spaced, so the lists come in sending order.
+    // The two links interleave; each keeps its own order.
     EXPECT_EQ(lists.OutOfOrder(), 0);
     g->StopBackgroundThread();
     lists.StopWorker();

@@ -425,6 +425,42 @@ TEST_F(QuoteStoreTest, DealsAndTicksAnswersReplaceTheTailFromTheirFirstRecord)
               HistoryBody(0, "", "", DateTimeToTime(20250102, 92900)).substr(21));
 }
 
+TEST_F(QuoteStoreTest, CountsAndNumbersBeyondWhatARecordHoldsAreNotBelieved)
+{
+    StartOnline({kToday});
+    // One section's keys under a count of a hundred thousand: one section.
+    Feed(*MakeAnswer(QC_SESSIONS, {{"session_id", "0"}, {"mark_code", "KBQ"}, {"close_date", "20250102"}}, 322,
+                     {{{"comm_code", "A"}, {"time_num", "100000"},
+                       {"start_date1", "20250102"}, {"start_time1", "90000"},
+                       {"end_date1", "20250102"}, {"end_time1", "150000"}}}));
+    std::vector<TradeSession> sessions;
+    ASSERT_EQ(store.CopySessions("KBQ", "A", &sessions), 1);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].end_time, 150000);
+
+    // A direction that is no 16-bit number is none.
+    const Fields head{{"session_id", "0"}, {"mark_code", "KBQ"}, {"comm_code", "A"}};
+    std::vector<Fields> records;
+    for (const char* direction : {"70000.00", "-40000.00", "1e30", "nan", "-2.00"}) {
+        Fields deal = Deal(93000 + static_cast<int>(records.size()) * 100, "1");
+        deal.back().second = direction;
+        records.push_back(deal);
+    }
+    Feed(*MakeAnswer(QC_DEALS_FROM, head, 372, records));
+    Feed(*MakeAnswer(QC_TICKS_FROM, head, 300, records));
+    std::vector<DealEntry> deals;
+    std::vector<TickRecord> ticks;
+    ASSERT_EQ(store.CopyDeals("KBQ", "A", &deals), 1);
+    ASSERT_EQ(store.CopyTicks("KBQ", "A", &ticks), 1);
+    ASSERT_EQ(deals.size(), 5u);
+    ASSERT_EQ(ticks.size(), 5u);
+    const int16_t expected[] = {0, 0, 0, 0, -2};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(deals[i].direction, expected[i]) << records[i].back().second;
+        EXPECT_EQ(ticks[i].direction, expected[i]) << records[i].back().second;
+    }
+}
+
 TEST_F(QuoteStoreTest, DealsOfEarlierDaysGoWhenTheMarketOpens)
 {
     StartOnline({kToday});

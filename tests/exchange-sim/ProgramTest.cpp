@@ -1,6 +1,7 @@
 // The exchange-sim program: prints its ports on one line, serves under the
 // frame key of the given client settings, and stops cleanly on a signal.
 #include "SimClient.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,9 @@ TEST(Program, RefusesAMalformedFrameKeyOrTimeZoneAndABadFlag)
 
 TEST(Program, ServesTheBankServiceWithAGeneratedCertificateSet)
 {
-    const std::string dir = ::testing::TempDir() + "sim-bank-certs";
+    const testsupport::ScratchDir scratch("sim-bank-certs"); // parallel runs never share one
+    ASSERT_TRUE(scratch.Ok());
+    const std::string dir = (scratch / "certs").string();
     const std::string make = std::string("bash ") + MAKE_DEMO_CERTS + " " + dir + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
     Program p;

@@ -292,10 +292,10 @@ TEST_F(Smoke, AgreementForTheAccountWithoutTheRightAndOtherFunctionsNotSupported
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0]["error_no"], "0");
 
-    // Day orders (S 668, D 669): not there yet, an error in the summary record.
-    r = Trade(*c, 668, 3, 431, {{"version", "1"}});
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].command, 668);
+    // A function the exchange does not serve (S = D = 563): an error record.
+    r = Trade(*c, 563, 3, 500, {{"version", "1"}});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].command, 563);
     EXPECT_EQ(r[0]["error_no"], std::to_string(kErrNotSupported));
     EXPECT_EQ(r[0]["error_info"], kNotSupportedText);
 }

@@ -148,6 +148,14 @@ void BankTokenSeeds()
     Seed("fuzz_bank_token", "unsigned", std::string("\0PFJFU1VMVD4wPC9SRVNVTFQ+.c2ln", 30));
 }
 
+void HistoryFileSeeds()
+{
+    // fuzz_history_file: 0xFE masks the target's own well-formed sample (an
+    // empty mask keeps it whole), 0xFD also cuts it to the mask's length.
+    Seed("fuzz_history_file", "sample-whole", "\xFE");
+    Seed("fuzz_history_file", "sample-cut", "\xFD" + std::string(96, '\0'));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,5 +170,6 @@ int main(int argc, char** argv)
     FrameSeeds();
     LoginConfigSeeds();
     BankTokenSeeds();
+    HistoryFileSeeds();
     return 0;
 }

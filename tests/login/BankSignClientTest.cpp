@@ -12,10 +12,13 @@
 
 #include <dlfcn.h>
 #include <openssl/pem.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -160,6 +163,58 @@ TEST_F(BankSignClientTest, ServiceWithAnUntrustedOrMisnamedCertificateIsNotAsked
         EXPECT_NE(message.find("libcurl error"), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(bank.AcceptedCount() + bank.RefusedCount(), 0) << c.what;
     }
+}
+
+TEST_F(BankSignClientTest, TheBankServesOthersWhileOneClientHangsAndEndsItAtItsTimeLimit)
+{
+    bank_.Stop();
+    std::mutex logMutex;
+    std::vector<std::string> lines;
+    exchange::BankAuthConfig config;
+    config.serverCertFile = (dir_ / "server.crt").string();
+    config.serverKeyFile = (dir_ / "server.key").string();
+    config.bankKeyFile = (dir_ / "bank.key").string();
+    config.userCertFiles = {(dir_ / "user.crt").string()};
+    config.requestTimeout = std::chrono::milliseconds(1500);
+    config.log = [&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        lines.push_back(line);
+    };
+    std::string error;
+    ASSERT_TRUE(bank_.Start(config, &error)) << error;
+    WriteClientIni("ca.crt", "");
+
+    // Connected, then silent: it holds a worker, not the service.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(bank_.Port());
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    StartClient();
+    int code = -99;
+    std::string message;
+    EXPECT_TRUE(client_.SsoLogin("0", "110101199001011234", "20261221093000", &code, &message)) << message;
+    // Served beside the silent one, not after it: that one is still open.
+    pollfd p{silent, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+
+    // The silent one is let go at its time limit: the bank closes it.
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    char byte;
+    EXPECT_LE(recv(silent, &byte, 1, 0), 0);
+    close(silent);
+    bank_.Stop();
+
+    // One line per request, never the package or the token.
+    std::lock_guard lock(logMutex);
+    std::string all;
+    for (const auto& l : lines)
+        all += l + "\n";
+    EXPECT_NE(all.find("200 login request accepted"), std::string::npos) << all;
+    EXPECT_NE(all.find("timed out in the TLS handshake"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Token"), std::string::npos) << all;
+    EXPECT_EQ(all.find("110101199001011234"), std::string::npos) << all;
 }
 
 TEST_F(BankSignClientTest, SilentServiceEndsWithTheTimeOut)

@@ -46,9 +46,9 @@ TEST(IniFile, MissingFileIsEmptyAndProgramDirectoryOverride)
 
 TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "velmora-ini-strict-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::ScratchDir scratch("ini-strict");
+    ASSERT_TRUE(scratch.Ok());
+    const auto& dir = scratch.Path();
     SetProgramDirectoryOverride(dir.string());
     const struct {
         const char* text;
@@ -57,11 +57,11 @@ TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
         {"# all the keys\n[net]\nframe_key = 00\nauth_servlet_host = h\nauth_ca_file = ca.crt\n"
          "auth_connect_timeout_ms = 1\nauth_timeout_ms = 2\ntime_zone = 8\nhistory_key = k\n",
          ""},
-        {"frame_kye = 0123456789abcdef0123456789abcdef\n", "client.ini: unknown key \"frame_kye\" on line 1"},
-        {"Frame_Key = 00\n", "client.ini: unknown key \"Frame_Key\" on line 1"},
-        {"frame_key = 00\n\nframe_key = 11\n", "client.ini: key \"frame_key\" is given twice (again on line 3)"},
-        {"frame_key 0123456789abcdef0123456789abcdef\n", "client.ini: line 1 is not \"key = value\""},
-        {"= 00\n", "client.ini: line 1 is not \"key = value\""},
+        {"frame_kye = 0123456789abcdef0123456789abcdef\n", "unknown key \"frame_kye\" on line 1"},
+        {"Frame_Key = 00\n", "unknown key \"Frame_Key\" on line 1"},
+        {"frame_key = 00\n\nframe_key = 11\n", "key \"frame_key\" is given twice (again on line 3)"},
+        {"frame_key 0123456789abcdef0123456789abcdef\n", "line 1 is not \"key = value\""},
+        {"= 00\n", "line 1 is not \"key = value\""},
     };
     for (const auto& c : cases) {
         std::ofstream(dir / "client.ini", std::ios::trunc) << c.text;
@@ -83,5 +83,4 @@ TEST(IniFile, ClientSettingsRefuseWhatWouldFallBackToADefault)
     EXPECT_NE(error.find("is larger than 65536 bytes"), std::string::npos) << error;
 
     SetProgramDirectoryOverride("");
-    std::filesystem::remove_all(dir);
 }

@@ -650,7 +650,9 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
         intents_ = std::make_unique<IntentBook>(*market_, now, options.market.seed);
         impl->trade->SetIntentBook(intents_.get());
         int pipeFds[2];
-        if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        if (!impl->trade->Orders().SetSignerCertificates(options.signerCertFiles, &why)) {
+            why = "signer certificates: " + why;
+        } else if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
             why = std::string("pipe: ") + std::strerror(errno);
         } else {
             impl->wakeRead = Fd(pipeFds[0]);
@@ -818,6 +820,8 @@ bool ExchangeSim::WaitFor(const std::function<bool(const ReceivedPacket&)>& matc
         return std::any_of(impl_->received.begin(), impl_->received.end(), match);
     });
 }
+
+OrderDesk& ExchangeSim::Orders() { return impl_->trade->Orders(); }
 
 int ExchangeSim::ConnectionCount(Service s) const
 {

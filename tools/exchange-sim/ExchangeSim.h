@@ -46,6 +46,9 @@ struct SimOptions {
     // One line per request and answer; null: silent. Called from the server
     // thread with no lock of the exchange held: it may call back into it.
     std::function<void(const std::string&)> log;
+    // The user certificates whose signatures signed orders and cancels must
+    // carry (PEM); none: every signature is refused.
+    std::vector<std::string> signerCertFiles;
 };
 
 // A packet that arrived; Received() lists them in arrival order.
@@ -97,6 +100,8 @@ public:
     const Market& GetMarket() const { return *market_; }
     // The transfer service's intent orders (function 300).
     IntentBook& Intents() { return *intents_; }
+    // The order functions and their fault controls (after Start).
+    OrderDesk& Orders();
 
     // Fault controls; each applies to the service's connections from now on.
     void CloseConnections(Service s);                      // closes them at once

@@ -32,8 +32,28 @@ TradeService::TradeService(std::vector<Account> accounts, std::function<time_t()
       accounts_(initial_),
       started_(clock_()),
       exchangeType_(std::move(exchangeType)),
-      exchangeNameGbk_(std::move(exchangeNameGbk))
+      exchangeNameGbk_(std::move(exchangeNameGbk)),
+      lists_(1, clock_)
 {
+}
+
+void TradeService::SetMarket(std::vector<SimCommodity> commodities, uint64_t seed)
+{
+    std::lock_guard lock(mutex_);
+    lists_.SetSeed(seed);
+    lists_.SetCommodities(std::move(commodities));
+}
+
+void TradeService::SetListFault(int function, ListFault fault)
+{
+    std::lock_guard lock(mutex_);
+    lists_.SetFault(function, std::move(fault));
+}
+
+AccountState TradeService::ListState(const std::string& account)
+{
+    std::lock_guard lock(mutex_);
+    return lists_.State(account);
 }
 
 void TradeService::ResetAccounts()
@@ -41,6 +61,7 @@ void TradeService::ResetAccounts()
     std::lock_guard lock(mutex_);
     accounts_ = initial_;
     lastLogin_.clear();
+    lists_.Reset();
 }
 
 void TradeService::RefuseLogins(int errorNo, const std::string& infoGbk)
@@ -80,6 +101,10 @@ Packet TradeService::Answer(uint16_t function, uint8_t kind, std::string_view bo
         answer.body = Agreement(fields, note);
     } else if (function == kIntentFunction && intents_ != nullptr) {
         answer.body = IntentPageAnswer(*intents_, exchangeType_, fields, note);
+    } else if (kind == kKindTrade && OrderAnswer(function, fields, &answer.body, note)) {
+        // an order, cancel or password function
+    } else if (kind == kKindTrade && ListAnswer(function, fields, &answer.body, note)) {
+        // answered from the account's lists
     } else if (known_ && !known_(answer.objectId, function)) {
         *note = "unknown function";
         answer.body = TradeErrorAnswer(kErrUnknownFunction, Gbk("功能号不存在"));
@@ -88,6 +113,27 @@ Packet TradeService::Answer(uint16_t function, uint8_t kind, std::string_view bo
         answer.body = TradeErrorAnswer(kErrNotSupported, kNotSupportedText);
     }
     return answer;
+}
+
+bool TradeService::OrderAnswer(int function, const TextFields& f, std::string* body, std::string* note)
+{
+    std::lock_guard lock(mutex_);
+    DeskContext ctx{accounts_, lists_, intents_, clock_};
+    std::optional<std::string> answer = orders_.Answer(function, f, ctx, note);
+    if (!answer)
+        return false;
+    *body = std::move(*answer);
+    return true;
+}
+
+bool TradeService::ListAnswer(int function, const TextFields& f, std::string* body, std::string* note)
+{
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> answer = lists_.Answer(function, f, accounts_, note);
+    if (!answer)
+        return false;
+    *body = std::move(*answer);
+    return true;
 }
 
 std::string TradeService::Login(const TextFields& f, std::string* note)

@@ -1,9 +1,12 @@
 #pragma once
-// The trade server's functions: the trade login (200) and the user agreement
-// (234); every other trading function answers an error record for now.
+// The trade server's functions: the trade login (200), the user agreement
+// (234) and the account lists (TradeLists); every other trading function
+// answers an error record for now.
 #include "Accounts.h"
 #include "IntentBook.h"
+#include "OrderDesk.h"
 #include "SimPacket.h"
+#include "TradeLists.h"
 #include "TradeText.h"
 
 #include <cstdint>
@@ -20,12 +23,6 @@ namespace exsim {
 // Whether a server function number is one the client maps for an answer object id.
 using FunctionKnown = std::function<bool(int objectId, int function)>;
 
-inline constexpr int kErrUnknownAccount = -51;
-inline constexpr int kErrWrongPassword = -52;
-inline constexpr int kErrLoginRefused = -60;
-inline constexpr int kErrNotSupported = -1;
-inline constexpr int kErrUnknownFunction = -2;
-inline constexpr int kErrBadRequest = -3;
 inline constexpr const char* kNotSupportedText = "not supported yet";
 
 class TradeService {
@@ -45,10 +42,22 @@ public:
     void ResetAccounts();
     // Function 300 pages through these intent orders (none: not supported).
     void SetIntentBook(IntentBook* book) { intents_ = book; }
+    // Orders, cancels, maxima, the commodity list and the password change.
+    OrderDesk& Orders() { return orders_; }
+
+    // The accounts' lists: drawn from these commodities and this seed (the
+    // market's; until told, the default market's).
+    void SetMarket(std::vector<SimCommodity> commodities, uint64_t seed);
+    // Every later answer of a list function is this fault (kind None lifts it).
+    void SetListFault(int function, ListFault fault);
+    // An account's state as the lists show it.
+    AccountState ListState(const std::string& account);
 
 private:
     std::string Login(const TextFields& f, std::string* note);
     std::string Agreement(const TextFields& f, std::string* note);
+    bool OrderAnswer(int function, const TextFields& f, std::string* body, std::string* note);
+    bool ListAnswer(int function, const TextFields& f, std::string* body, std::string* note);
     Account* Lookup(const std::string& account);
 
     std::function<time_t()> clock_;
@@ -62,7 +71,9 @@ private:
     time_t started_;
     std::string exchangeType_;
     std::string exchangeNameGbk_;
+    TradeLists lists_; // guarded by mutex_
     IntentBook* intents_ = nullptr;
+    OrderDesk orders_;
 };
 
 } // namespace exsim

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     // file and option, the same defaults. The zone is set before any thread.
     std::optional<platform::IniFile> ini;
     if (options.settingsFile.empty()) {
-        ini = platform::LoadClientSettings(&error);
+        if (!(ini = platform::LoadClientSettings(&error)))
+            error = "client.ini: " + error;
     } else if (!(ini = platform::IniFile::LoadStrict(options.settingsFile, platform::kClientSettingsKeys, &error))) {
         error = options.settingsFile + ": " + error;
     }
@@ -77,6 +78,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     exsim::ExchangeSim sim;
+    // Orders and cancels are signed with the demo user's certificate.
+    if (!options.bankCertDir.empty())
+        options.sim.signerCertFiles = {options.bankCertDir + "/user.crt"};
     if (!sim.Start(options.sim, &error)) {
         std::cerr << "exchange-sim: " << error << "\n";
         return 1;

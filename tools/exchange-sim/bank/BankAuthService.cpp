@@ -202,7 +202,8 @@ void BankAuthService::Run()
         Reap(false);
         const bool full = static_cast<int>(impl_->workers.size()) >= impl_->maxConcurrent;
         pollfd fds[2] = {{full ? -1 : listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, full ? 20 : -1) < 0) {
+        // Woken now and then to join the workers that are done.
+        if (poll(fds, 2, full ? 20 : 200) < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -221,7 +222,8 @@ void BankAuthService::Run()
             const int id = impl_->nextId++;
             w.thread = std::thread([this, &w, id] {
                 Serve(w.fd, id);
-                w.done = true; // joined by the next pass of the accepting loop
+                ::shutdown(w.fd, SHUT_RDWR); // the peer sees the end now; closed when joined
+                w.done = true;
             });
         }
     }

@@ -1,0 +1,156 @@
+#include "trade/CTradeListView.h"
+
+#include "common/FrameMessages.h"
+#include "controls/CxStatic.h"
+#include "gridkit/GridHelpers.h"
+#include "platform/MessageBox.h"
+#include "platform/QtColor.h"
+#include "trade/TradeMessages.h"
+
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPushButton>
+
+namespace trade {
+
+namespace {
+
+constexpr platform::COLORREF kViewBackColor = 0xF0F0F0;
+constexpr int kTitleBitmap = 142;
+
+std::optional<std::string> ChooseWithDialog(QWidget* parent, const std::string& proposed)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setNameFilter(QStringLiteral("CSV Files (*.csv)"));
+    dialog.selectFile(QString::fromStdString(proposed));
+    // The dialog asks before an existing file is replaced.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+} // namespace
+
+CTradeListView::CTradeListView(TradeGridKind grid, const char* title, int exportKind, QWidget* parent, QSize minimum)
+    : QWidget(parent), IPkRgTransView(&m_hWnd), exportKind_(exportKind), minimum_(minimum)
+{
+    title_ = new CxStatic(QString::fromUtf8(title), this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
+    title_->SetBitmapFromResource(kTitleBitmap, false);
+    title_->SetTextColor(0x0000FF);
+    title_->SetFont(QStringLiteral("宋体"), 12, 700);
+    line_ = new QFrame(this);
+    line_->setFrameShape(QFrame::HLine);
+    line_->setFrameShadow(QFrame::Sunken);
+    group_ = new QGroupBox(this);
+    query_ = new QPushButton(this);
+    export_ = new QPushButton(QStringLiteral("导出"), this);
+    grid_ = new CTradeListGrid(grid, this);
+    grid_->CreateGrid(QRect(12, 57, 400, 200), this, 1014);
+    gridkit::GridSetNotifyWnd(*grid_, GetSafeHwnd());
+    GridShowEmptyRow(grid_->Model());
+    connect(query_, &QPushButton::clicked, this, [this] { OnQuery(); });
+    connect(export_, &QPushButton::clicked, this, [this] { Export(); });
+    choose_ = [this](const std::string& proposed) { return ChooseWithDialog(this, proposed); };
+}
+
+CTradeListView::~CTradeListView()
+{
+    DestroyMessageWindow();
+}
+
+bool CTradeListView::AcceptPack(const INTER_PACK* message)
+{
+    return AcceptAnswer(message);
+}
+
+int CTradeListView::Export()
+{
+    GridExporter exporter(choose_, [this](const std::string& error) {
+        platform::MessageBox(this, QString::fromStdString(error), QStringLiteral("提示"),
+                             platform::MB_OK | platform::MB_ICONERROR);
+    });
+    exporter.SetKind(exportKind_);
+    return exporter.BuildCsv(grid_->Model());
+}
+
+void CTradeListView::ResetGrid()
+{
+    grid_->OnReset();
+    GridShowEmptyRow(grid_->Model());
+    grid_->RedrawAll();
+}
+
+void CTradeListView::OnMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
+{
+    switch (msg) {
+    case UM_PACK_ARRIVED:
+        Drain([this](INTER_PACK& message) {
+            if (message.Code() == IPC_LOGIN) {
+                if (shown_)
+                    OnLogin();
+            } else {
+                TakeAnswer(message);
+            }
+        });
+        break;
+    case UM_GRID_FILL:
+        grid_->SetPaintMode(false); // one repaint for the whole list
+        FillTradeList(grid_->Model(), grid_->Sort(), Rows());
+        grid_->SetPaintMode(true);
+        grid_->RedrawAll();
+        break;
+    case UM_GRID_CLEAR:
+        ClearTradeList(grid_->Model());
+        grid_->RedrawAll();
+        break;
+    case UM_GRID_RECOLOR:
+        RecolorTradeList(grid_->Model(), Rows());
+        grid_->RedrawAll();
+        break;
+    case UM_VIEW_ACTIVATE: OnActivate(); break;
+    default: break;
+    }
+}
+
+void CTradeListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    OnFirstDisplay();
+    shown_ = true;
+    Layout();
+}
+
+void CTradeListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CTradeListView::Layout()
+{
+    // Below the minimum the controls stay laid out for it (partly hidden).
+    const QRect r(0, 0, std::max(width(), minimum_.width()), std::max(height(), minimum_.height()));
+    title_->setGeometry(r.left(), 0, r.width(), 25);
+    line_->setGeometry(r.left(), 22, r.width(), 1);
+    group_->setGeometry(r.left() + 10, r.top() + 22, r.width() - 20, r.height() - 32);
+    grid_->setGeometry(r.left() + 12, r.top() + 57, r.width() - 24, r.height() - 69);
+    query_->setGeometry(r.right() - 170, 29, 70, 24);
+    export_->setGeometry(r.right() - 92, 29, 70, 24);
+    PlaceControls(r);
+    group_->lower();
+}
+
+void CTradeListView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), platform::ToQColor(kViewBackColor));
+}
+
+} // namespace trade

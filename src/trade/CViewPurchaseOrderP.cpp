@@ -1,0 +1,26 @@
+#include "trade/CViewPurchaseOrderP.h"
+
+#include "trade/TradeMessages.h"
+
+namespace trade {
+
+CViewPurchaseOrderP::CViewPurchaseOrderP(QWidget* parent)
+    : CDateRangeView(TradeGridKind::PurchaseOrder, " 交割单 ", "查询日期:", ExportAccountHis, parent)
+{
+}
+
+void CViewPurchaseOrderP::TakeAnswer(INTER_PACK& message)
+{
+    if (model_.TakeAnswer(message))
+        PostMessage(UM_GRID_FILL);
+}
+
+TradeListRows CViewPurchaseOrderP::Rows() const
+{
+    TradeListRows rows = model_.Rows();
+    auto* self = const_cast<CViewPurchaseOrderP*>(this);
+    rows.fitColumns = [self](gridkit::GridModel&) { self->Grid().FitAllColumns(); };
+    return rows;
+}
+
+} // namespace trade

@@ -1,0 +1,144 @@
+#include "trade/CViewReConsignP.h"
+
+#include "controls/CxStatic.h"
+#include "controls/StaticStyle.h"
+#include "gridkit/GridHelpers.h"
+#include "login/BankSignClient.h"
+#include "platform/MessageBox.h"
+#include "platform/QtColor.h"
+#include "platform/QtText.h"
+#include "trade/CTradeListGrid.h"
+#include "trade/TradeMessages.h"
+#include "trade/TradeModalBoxes.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace trade;
+
+CViewReConsignP::CViewReConsignP(QWidget* parent, BankSignClient* signer)
+    : QWidget(parent), IPkRgTransView(&m_hWnd), m_model(*this)
+{
+    MarkTradePart(this);
+    if (signer)
+        m_signer = [signer](const OrderSignFields& f, std::string* s) { return signer->SignOrder(f, s); };
+    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
+    m_title->SetBitmapFromResource(142, true, 0xFF000000);
+    m_title->SetTextColor(0x0000FF);
+    m_title->SetFont(QStringLiteral("宋体"), 12, 700);
+    m_title->SetText(QStringLiteral(" 撤 单 "));
+    m_line = new QFrame(this);
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setFrameShadow(QFrame::Sunken);
+    m_frame = new QGroupBox(this);
+    m_refresh = new QPushButton(QStringLiteral("刷新"), this);
+    m_refresh->setObjectName(QStringLiteral("refresh"));
+    m_refresh->setGeometry(10, 32, 63, 26);
+    m_cancel = new QPushButton(QStringLiteral("撤单"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setGeometry(80, 32, 63, 26);
+    m_grid = new CConsignPWithdrawGrid(this);
+    m_grid->CreateGrid(QRect(12, 62, 376, 200), this, 1014);
+    GridSetNotifyWnd(*m_grid, GetSafeHwnd());
+    GridShowEmptyRow(m_grid->Model());
+    connect(m_refresh, &QPushButton::clicked, this, [this] { OnCommand(kRefresh); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { OnCommand(kCancel); });
+    resize(400, 300);
+    Layout();
+}
+
+CViewReConsignP::~CViewReConsignP() { DestroyMessageWindow(); }
+
+TradeAccount CViewReConsignP::Account() const
+{
+    return TradeAccount{FundAccount(), Password(), AccountContent()};
+}
+
+int CViewReConsignP::Box(const std::string& textUtf8, const char* captionUtf8, unsigned type)
+{
+    return platform::MessageBox(this, QString::fromUtf8(textUtf8.c_str()), QString::fromUtf8(captionUtf8), type);
+}
+
+bool CViewReConsignP::Sign(const OrderSignFields& fields, std::string* signature)
+{
+    return m_signer && m_signer(fields, signature);
+}
+
+std::string CViewReConsignP::CheckedOrderNo() const
+{
+    const gridkit::GridModel& grid = m_grid->Model();
+    for (int row = 0; row < grid.GetNumberRows(); ++row)
+        if (GridIsRowChecked(grid, row))
+            return platform::ToGbk(QString::fromStdString(grid.QuickGetText(1, row)));
+    return {};
+}
+
+void CViewReConsignP::OnCommand(int id)
+{
+    switch (id) {
+    case kRefresh: m_model.SendQuery(); break;
+    case kCancel: m_model.CancelOne(CheckedOrderNo()); break;
+    case kCancelAll: m_model.CancelMany(ReConsignModel::Bulk::All); break;
+    case kCancelBuys: m_model.CancelMany(ReConsignModel::Bulk::Buys); break;
+    case kCancelSells: m_model.CancelMany(ReConsignModel::Bulk::Sells); break;
+    case kCheckAll:
+        GridSetAllChecks(m_grid->Model(), 0);
+        m_grid->RedrawAll();
+        break;
+    default: break;
+    }
+}
+
+void CViewReConsignP::Changed()
+{
+    if (m_shownOrders == m_model.OrdersVersion())
+        return;
+    m_shownOrders = m_model.OrdersVersion();
+    GridClearSortArrow(*m_grid);
+    FillTradeList(m_grid->Model(), m_grid->Sort(), m_model.OrderRows());
+    m_grid->RedrawAll();
+}
+
+void CViewReConsignP::OnMessage(unsigned msg, platform::WPARAM, platform::LPARAM)
+{
+    switch (msg) {
+    case UM_PACK_ARRIVED:
+        Drain([this](INTER_PACK& message) { m_model.Handle(message); });
+        break;
+    case UM_VIEW_ACTIVATE:
+        m_cancel->setFocus();
+        m_model.Activate();
+        break;
+    case UM_GRID_REFRESH: m_model.SendQuery(); break;
+    case UM_GRID_WITHDRAW: OnCommand(kCancel); break;
+    default: break;
+    }
+}
+
+void CViewReConsignP::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Layout();
+}
+
+void CViewReConsignP::Layout()
+{
+    const int w = std::max(width(), 400);
+    const int h = std::max(height(), 300);
+    m_title->setGeometry(0, 0, w, 25);
+    m_line->setGeometry(0, 22, w, 1);
+    m_frame->setGeometry(10, 22, w - 20, h - 32);
+    m_refresh->raise();
+    m_cancel->raise();
+    m_grid->setGeometry(12, 62, w - 24, h - 74);
+}
+
+void CViewReConsignP::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), platform::ToQColor(0xF0F0F0));
+}
