@@ -688,10 +688,13 @@ void ConsignModel::OnPrecheckAnswer(const INTER_PACK& message)
 {
     if (!precheckPending_)
         return;
-    precheckPending_ = false;
     int64_t errorNo = 0;
     std::string errorInfo;
-    ReadPrecheckAnswer(&message, kActionOrder, &kept_, &errorNo, &errorInfo);
+    bool found = false;
+    ReadPrecheckAnswer(&message, kActionOrder, &kept_, &errorNo, &errorInfo, &found);
+    if (IsOthersPrecheck(message, errorNo, found))
+        return; // the cancel view's: ours is still to come
+    precheckPending_ = false;
     if (errorNo != 0) {
         EndOrder();
         host_.Box(PrecheckErrorText(errorNo, errorInfo), "预处理失败", MB_ICONERROR);

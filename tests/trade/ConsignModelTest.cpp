@@ -198,7 +198,11 @@ TEST_F(ConsignModelTest, OnlyItsOwnPendingPrecheckLeadsToASignature)
     EXPECT_FALSE(model.Accepts(other.get()));
     EXPECT_TRUE(host.signedFields.empty());
     EXPECT_TRUE(model.InProgress());
-    Feed({PrecheckEcho()});
+    // Delivered to everyone: the cancel view's answer (action 1) is passed over.
+    Feed({PrecheckEcho({{"entrust_action", "1"}})}, 0);
+    EXPECT_TRUE(host.signedFields.empty());
+    EXPECT_TRUE(host.boxes.size() == 1u); // only the confirmation
+    Feed({PrecheckEcho()}, 0);
     EXPECT_EQ(host.signedFields.size(), 1u);
 }
 
