@@ -137,6 +137,8 @@ public:
     void RefreshPositions();
     void PositionDoubleClicked(int row);
     void OnTimeLimit();
+    // Tells the function tree to select child `child` of its first root.
+    void SyncTree(int child);
 
     const ConsignForm& Form() const { return form_; }
     bool FieldEnabled(int controlId) const;
@@ -168,7 +170,6 @@ private:
     void RequestMaxAmount();
     void ShowMaxAmount(bool arrived);
     void LookupStart();
-    void SyncTree(int child);
     void SendSyncTransfer(int mode, const std::string& orderNo);
     bool PostRequest(const TradeRequest& request);
 
