@@ -108,7 +108,21 @@ void ConsignModel::Handle(const INTER_PACK& message)
 {
     switch (message.Code()) {
     case IPC_QUOTA_MARK: OnMarket(message); break;
-    case IPC_LOGIN: OnLogin(); break;
+    case IPC_LOGIN:
+        if (static_cast<const IPCS_LOGIN&>(message).loggedIn != 0) {
+            OnLogin();
+        } else {
+            // Logged out: nothing to ask, nothing of the old session kept.
+            if (inProgress_)
+                EndOrder();
+            lookupPending_ = false;
+            ClearForm(false);
+            positions_.clear();
+            totalMarketValue_ = totalIncome_ = 0;
+            ++positionsVersion_;
+            host_.Changed();
+        }
+        break;
     case IPC_NET_CON_STATUS: {
         const auto& status = static_cast<const IPCS_NET_CON_STATUS&>(message);
         if (status.link == 0)
