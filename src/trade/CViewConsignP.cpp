@@ -305,7 +305,12 @@ void CViewConsignP::OnMessage(unsigned msg, platform::WPARAM wParam, platform::L
         Focus(ModeLookOf(m_model.Mode()).dealOrder ? kOrderNoField : kCodeField);
         break;
     case UM_GRID_REFRESH: m_model.RefreshPositions(); break;
-    case UM_GRID_DBLCLK: m_model.PositionDoubleClicked(static_cast<int>(lParam)); break;
+    case UM_GRID_DBLCLK: {
+        const int row = static_cast<int>(lParam);
+        if (row >= 0 && row < m_grid->Model().GetNumberRows())
+            m_model.PositionDoubleClicked(platform::ToGbk(QString::fromStdString(m_grid->Model().QuickGetText(0, row))));
+        break;
+    }
     default: (void)wParam; break;
     }
 }

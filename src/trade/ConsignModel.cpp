@@ -476,15 +476,14 @@ void ConsignModel::OnMarket(const INTER_PACK& message)
     names_ = staging_;
 }
 
-void ConsignModel::PositionDoubleClicked(int row)
+void ConsignModel::PositionDoubleClicked(const std::string& code)
 {
-    if (row < 0 || row >= static_cast<int>(positions_.size()) || inProgress_)
+    // By the code the row shows: a heading sort reorders the grid's rows.
+    const auto it = std::find_if(positions_.begin(), positions_.end(),
+                                 [&](const PositionRecord& p) { return !code.empty() && p.stock_code == code; });
+    if (it == positions_.end() || inProgress_)
         return;
-    const PositionRecord& position = positions_[static_cast<size_t>(row)];
-    if (position.stock_code.empty())
-        return;
-    const std::string code = position.stock_code;
-    const std::string name = position.stock_name;
+    const std::string name = it->stock_name;
     if (mode_ != kIntentSell) {
         SetMode(kIntentSell);
         SyncTree(1);

@@ -135,7 +135,9 @@ public:
     void PlaceOrder();
     void LookupCommand();
     void RefreshPositions();
-    void PositionDoubleClicked(int row);
+    // A position row double-clicked, named by its code (the summary row
+    // and the placeholder name none).
+    void PositionDoubleClicked(const std::string& code);
     void OnTimeLimit();
     // Tells the function tree to select child `child` of its first root.
     void SyncTree(int child);

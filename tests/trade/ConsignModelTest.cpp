@@ -363,11 +363,12 @@ TEST_F(ConsignModelTest, NamesMaximaAndPositions)
     EXPECT_EQ(model.TotalMarketValue(), 3750);
     // A double-click on a position sells it.
     model.SetMode(kDealBuy);
-    model.PositionDoubleClicked(2);
+    model.PositionDoubleClicked("100");
     EXPECT_EQ(model.Mode(), kIntentSell);
     EXPECT_EQ(model.Form().code, "100");
-    model.PositionDoubleClicked(3); // the summary row
-    EXPECT_EQ(model.Form().code, "100");
+    model.SetCodeText("20");
+    model.PositionDoubleClicked("汇总"); // the summary row
+    EXPECT_EQ(model.Form().code, "20");
 }
 
 TEST_F(ConsignModelTest, AcceptsOnlyWhatItHandles)
