@@ -76,15 +76,28 @@ void CViewFuncTreeP::FillRoots(int count, const char* const* texts, const int* i
 void CViewFuncTreeP::AddChildren(int rootIndex, int count, const char* const* texts, const int* itemData,
                                  const int* images)
 {
-    QTreeWidgetItem* root = topLevelItem(rootIndex);
-    if (!root || (rootIndex != 0 && rootIndex != 1))
+    if (rootIndex != 0 && rootIndex != 1)
         return; // only the first two roots have children and their images
-    const int first = rootIndex == 0 ? 3 : 8;
+    InsertChildren(rootIndex, count, texts, itemData, images + (rootIndex == 0 ? 3 : 8));
+}
+
+void CViewFuncTreeP::AddChildrenWithImages(int rootIndex, int count, const char* const* texts, const int* itemData,
+                                           const int* childImages)
+{
+    InsertChildren(rootIndex, count, texts, itemData, childImages);
+}
+
+void CViewFuncTreeP::InsertChildren(int rootIndex, int count, const char* const* texts, const int* itemData,
+                                    const int* images)
+{
+    QTreeWidgetItem* root = topLevelItem(rootIndex);
+    if (!root)
+        return;
     for (int j = 0; j < count; ++j) {
         auto* item = new QTreeWidgetItem(root);
         item->setText(0, QString::fromUtf8(texts[j]));
         item->setData(0, Qt::UserRole, itemData[j]);
-        const int image = images[first + j];
+        const int image = images[j];
         if (image >= 0 && image < static_cast<int>(images_.size()))
             item->setIcon(0, images_[static_cast<size_t>(image)]);
     }

@@ -32,6 +32,10 @@ public:
     // Children under root `rootIndex`; child j gets images[first + j], where
     // first is 3 for root 0 and 8 for root 1 (images is the whole table).
     void AddChildren(int rootIndex, int count, const char* const* texts, const int* itemData, const int* images);
+    // The same with one image per child (childImages[j] for child j), as the
+    // main frame hands its table over root by root.
+    void AddChildrenWithImages(int rootIndex, int count, const char* const* texts, const int* itemData,
+                               const int* childImages);
     // The frame's whole table in one call.
     void FillDefault();
 
@@ -48,6 +52,7 @@ protected:
     void OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
 private:
+    void InsertChildren(int rootIndex, int count, const char* const* texts, const int* itemData, const int* images);
     void ProcessPacks();
     void OnSelChanged();
 

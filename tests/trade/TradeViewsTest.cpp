@@ -278,6 +278,15 @@ TEST_F(FuncTreeTest, EveryEntrySwitchesToItsView)
     EXPECT_TRUE(switches.empty()) << "a missing item changes nothing";
     tree.setCurrentItem(tree.topLevelItem(0));
     EXPECT_EQ(switches, std::vector<int>{14}) << "the root 交易 is order entry in mode 0";
+
+    // The frame's way: one image per child, root by root.
+    const char* texts[] = {"资金持仓", "当日申报"};
+    const int data[] = {11, 10};
+    const int images[] = {8, 9};
+    tree.AddChildrenWithImages(1, 2, texts, data, images);
+    EXPECT_EQ(tree.topLevelItem(1)->childCount(), 7);
+    EXPECT_FALSE(tree.topLevelItem(1)->child(6)->icon(0).isNull());
+    tree.AddChildrenWithImages(5, 2, texts, data, images); // no such root: nothing
 }
 
 TEST_F(FuncTreeTest, BroadcastsSelectByIndexAndByData)
