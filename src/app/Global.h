@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -303,9 +304,12 @@ private:
     FixedRing<IPCS_LOG_MES> logRing_{kLogRingSlots};
     std::atomic<uint64_t> logDropped_{0};
 
-    // Drop reports (background thread).
+    // Drop reports (background thread). Receivers come and go (the data
+    // manager on every login change) keeping their counts: each is followed
+    // by itself.
     uint32_t lastDropReport_ = 0;
-    uint64_t reportedDrops_[4] = {0, 0, 0, 0};
+    uint64_t reportedDrops_[3] = {0, 0, 0};
+    std::map<const IPackRegist*, uint64_t> receiverDropsSeen_;
 
     mutable std::mutex passLock_;
     mutable std::condition_variable passChanged_;

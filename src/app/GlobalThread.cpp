@@ -335,23 +335,34 @@ void Global::ReportDrops()
     const uint32_t now = Now();
     if (now - lastDropReport_ < kDropReportMs)
         return;
-    uint64_t counts[4] = {quote_.Dropped(), trade_.Dropped(), logDropped_.load(std::memory_order_relaxed), 0};
+    const uint64_t totals[3] = {quote_.Dropped(), trade_.Dropped(), logDropped_.load(std::memory_order_relaxed)};
+    uint64_t fresh[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        fresh[i] = totals[i] - reportedDrops_[i];
+        reportedDrops_[i] = totals[i];
+    }
     {
         platform::LockGuard guard(receiversLock_);
-        for (const IPackRegist* receiver : receivers_)
-            counts[3] += receiver->DroppedCount();
+        for (const IPackRegist* receiver : receivers_) {
+            const uint64_t count = receiver->DroppedCount();
+            uint64_t& seen = receiverDropsSeen_[receiver];
+            // A count below the one seen is a new receiver at the address of
+            // one that went.
+            if (count > seen)
+                fresh[3] += count - seen;
+            seen = count;
+        }
     }
     static const char* const kWhat[4] = {"quote receive ring", "trade receive ring", "log ring", "receiver queues"};
     bool any = false;
     for (int i = 0; i < 4; ++i) {
-        if (counts[i] == reportedDrops_[i])
+        if (fresh[i] == 0)
             continue;
         any = true;
         char line[160];
         std::snprintf(line, sizeof line, "%s full: %llu message(s) dropped since the last report", kWhat[i],
-                      static_cast<unsigned long long>(counts[i] - reportedDrops_[i]));
+                      static_cast<unsigned long long>(fresh[i]));
         WriteDropLine(line);
-        reportedDrops_[i] = counts[i];
     }
     if (any)
         lastDropReport_ = now;

@@ -3,6 +3,7 @@
 // back whole and cut at every byte, and the start-up broadcasts made from it.
 #include "app/AppSettings.h"
 #include "common/QuotaSettings.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A scratch directory of its own for each test.
 class ScratchDir {
 public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/velmora-settings-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        path_ = made ? made : "/tmp";
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    ScratchDir() { EXPECT_TRUE(dir_.Ok()); }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
 private:
-    fs::path path_;
+    testsupport::ScratchDir dir_{"settings"};
 };
 
 std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }

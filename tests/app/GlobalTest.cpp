@@ -3,13 +3,18 @@
 // the server error messages.
 #include "GlobalTestSupport.h"
 
+#include "app/LogWriter.h"
 #include "common/PkRgWnd.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <numeric>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -664,6 +669,62 @@ TEST(GlobalTimers, IdleLockOncePerIdlePeriod)
         if (p->Code() == IPC_PASS_LOCK) {
             EXPECT_EQ(static_cast<IPCS_PASS_LOCK&>(*p).lock, 1);
         }
+}
+
+// ---- drop reports ----
+
+TEST(GlobalDrops, ReceiverQueueDropsAreReportedOnceWhenReceiversLeaveAndReturn)
+{
+    testsupport::ScratchDir dir("global-drops");
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = (dir / "run.log").string();
+    IPCS_LOG_SET masks;
+    masks.moduleMask = 256;
+    masks.levelMask = 1;
+    ASSERT_TRUE(LogWriter::Instance().Open(path, masks));
+    StepClock clock;
+    Global g(clock.Clock());
+    g.SetModuleMask(256);
+    Receiver r({IPC_SVR_TYPE}); // never drained: its queue fills
+    g.RegisterReceiver(&r);
+    ASSERT_TRUE(g.StartBackgroundThread());
+    auto post = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            IPCS_SVR_TYPE t;
+            g.Post(&t);
+        }
+    };
+    post(static_cast<int>(IPackRegist::kQueueLimit) + 3);
+    // Every post broadcast before the clock moves, so each report sees them all.
+    ASSERT_TRUE(WaitUntil([&] { return r.DroppedCount() == 3; }));
+    ASSERT_TRUE(Step(g, clock, 1000));
+    // The receiver leaves (as the data manager does on every login change)
+    // and comes back with the drops it had: nothing new to report.
+    g.UnregisterReceiver(&r);
+    ASSERT_TRUE(Step(g, clock, 2000));
+    g.RegisterReceiver(&r);
+    ASSERT_TRUE(Step(g, clock, 3000));
+    post(2);
+    ASSERT_TRUE(WaitUntil([&] { return r.DroppedCount() == 5; }));
+    ASSERT_TRUE(Step(g, clock, 4000));
+    g.StopBackgroundThread();
+    LogWriter::Instance().Close();
+    g.UnregisterReceiver(&r);
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string log = buffer.str();
+    // Each drop is reported exactly once: the counts add up to the five
+    // drops, none wrapped or repeated when the receiver left and came back
+    // (when the two later drops are reported is up to the thread's timing).
+    const std::string tag = "receiver queues full: ";
+    std::vector<unsigned long long> counts;
+    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
+        counts.push_back(std::stoull(log.substr(at + tag.size())));
+    ASSERT_FALSE(counts.empty()) << log;
+    EXPECT_EQ(counts.front(), 3u) << log;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0ull), 5u) << log;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/LogMessages.h"
 #include "app/LogWriter.h"
 #include "common/NetPack.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -116,9 +117,9 @@ TEST(LogMessages, NoSecretFieldValueReachesTheLogFile)
                                                   "Password", " id_no ", "NEW_PASSWORD"};
     const std::vector<std::string> plainNames = {"password_hint", "id_no_type", "passwd", ""};
 
-    char pattern[] = "/tmp/velmora-logsecret-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/log";
+    testsupport::ScratchDir dir("logsecret");
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = (dir / "log").string();
     LogWriter writer;
     IPCS_LOG_SET all;
     all.moduleMask = 0x1FF;
@@ -153,5 +154,4 @@ TEST(LogMessages, NoSecretFieldValueReachesTheLogFile)
     const std::string file = s.str();
     EXPECT_EQ(file.find("S3cret"), std::string::npos);
     EXPECT_NE(file.find("***"), std::string::npos);
-    std::filesystem::remove_all(pattern);
 }

@@ -5,6 +5,7 @@
 #include "common/CommandMessages.h"
 #include "common/NetMessages.h"
 #include "platform/TimeZoneSetting.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +49,11 @@ class LogFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velmora-log-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
+        ASSERT_TRUE(scratch_.Ok());
+        dir_ = scratch_.Path();
         path_ = (dir_ / "test.log").string();
     }
-    void TearDown() override
-    {
-        writer_.Close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { writer_.Close(); }
     void Open(int module, int level) { ASSERT_TRUE(writer_.Open(path_, Masks(module, level))); }
     std::string Contents() const
     {
@@ -75,6 +69,7 @@ protected:
         return std::regex_replace(Contents(), stamp, "[T]");
     }
 
+    testsupport::ScratchDir scratch_{"log"};
     fs::path dir_;
     std::string path_;
     LogWriter writer_;
