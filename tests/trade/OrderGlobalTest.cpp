@@ -63,8 +63,6 @@ protected:
     void TearDown() override
     {
         if (g) {
-            for (IPackRegist* r : registered)
-                g->UnregisterReceiver(r);
             g->StopBackgroundThread();
             if (thread && conn)
                 thread->RemoveSync(conn.get());
@@ -78,10 +76,17 @@ protected:
         platform::SetProgramDirectoryOverride("");
     }
 
-    void Register(IPackRegist& view)
+    // Registered for its own life: the controller must not offer messages
+    // to a view that is gone.
+    struct Registration {
+        Global* g;
+        IPackRegist* view;
+        ~Registration() { g->UnregisterReceiver(view); }
+    };
+    Registration Register(IPackRegist& view)
     {
         g->RegisterReceiver(&view);
-        registered.push_back(&view);
+        return Registration{g, &view};
     }
     void Login()
     {
@@ -111,7 +116,6 @@ protected:
     Global* g = nullptr;
     std::unique_ptr<INetTrans> conn;
     std::unique_ptr<INetThread> thread;
-    std::vector<IPackRegist*> registered;
 };
 
 TEST_F(OrderGlobalTest, AnIntentOrderPlacedFromTheFormAndCancelledFromTheList)
@@ -123,8 +127,8 @@ TEST_F(OrderGlobalTest, AnIntentOrderPlacedFromTheFormAndCancelledFromTheList)
     });
     CViewConsignP entry(nullptr, &bank);
     CViewReConsignP cancel(nullptr, &bank);
-    Register(entry);
-    Register(cancel);
+    const Registration keepEntry = Register(entry);
+    const Registration keepCancel = Register(cancel);
     Login();
     entry.show();
     cancel.show();
