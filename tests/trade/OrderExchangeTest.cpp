@@ -341,6 +341,14 @@ TEST_F(OrderExchangeTest, CancelOfTheCheckedOrderAndBulkCancelsUnsignedAreRefuse
     a.Deliver(cancels);
     EXPECT_EQ(Find(DayOrders(a), number).value().entrust_status, "2");
 
+    // A pre-processing answer naming another order is not signed.
+    sim_.Orders().SetPrecheckFault(exsim::PrecheckFault::Number);
+    cancels.CancelOne(number);
+    a.Deliver(cancels);
+    EXPECT_EQ(a.boxes.back().caption, "预处理失败");
+    EXPECT_EQ(Find(DayOrders(a), number).value().entrust_status, "2");
+    sim_.Orders().SetPrecheckFault(exsim::PrecheckFault::None);
+
     cancels.CancelOne(number);
     a.Deliver(cancels);
     const INTER_PACK* precheck = a.Last(kPrecheckCommand);
