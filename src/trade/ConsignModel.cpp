@@ -208,10 +208,12 @@ double ConsignModel::PriceValue() const { return platform::ParseDouble(form_.pri
 
 int64_t ConsignModel::QuantityValue() const
 {
+    // Truncated toward zero; the field takes 9 digits, the bounds keep the
+    // conversion defined whatever the text.
     const double value = platform::ParseDouble(form_.quantity);
-    if (!(value >= 0) || value >= 9.0e18)
-        return value >= 9.0e18 ? INT64_MAX : 0;
-    return static_cast<int64_t>(value);
+    if (!(value > 0))
+        return 0;
+    return value >= 9.0e18 ? INT64_MAX : static_cast<int64_t>(value);
 }
 
 void ConsignModel::Reset()
