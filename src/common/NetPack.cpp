@@ -33,7 +33,7 @@ void NET_PACK::CopyHeaderAndBody(const NET_PACK& source)
     serviceKind = source.serviceKind;
     command = source.command;
     flag = source.flag;
-    SetData(source.data_.get(), source.data_ ? source.length_ : 0);
+    SetData(source.Data(), source.data_ ? source.length_ : 0);
 }
 
 void NET_PACK::TakeHeaderAndBody(NET_PACK& source)
@@ -48,6 +48,7 @@ void NET_PACK::TakeHeaderAndBody(NET_PACK& source)
     data_ = std::move(source.data_);
     capacity_ = std::exchange(source.capacity_, 0u);
     length_ = std::exchange(source.length_, 0u);
+    offset_ = std::exchange(source.offset_, 0u);
 }
 
 void NET_PACK::SetData(const void* bytes, unsigned len)
@@ -71,11 +72,33 @@ void NET_PACK::SetData(const void* bytes, unsigned len)
         data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(len) + 1);
         capacity_ = len + 1;
     } else {
-        platform::SecureWipe(data_.get(), length_);
+        platform::SecureWipe(data_.get() + offset_, length_);
     }
+    offset_ = 0;
     length_ = len;
     std::memmove(data_.get(), bytes, len);
     data_[len] = 0;
+}
+
+unsigned char* NET_PACK::PrepareBuffer(unsigned n)
+{
+    length_ = 0;
+    offset_ = 0;
+    if (n >= capacity_) {
+        FreeBuffer();
+        data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(n) + 1);
+        capacity_ = n + 1;
+    }
+    return data_.get();
+}
+
+void NET_PACK::SetBody(unsigned offset, unsigned len)
+{
+    if (!data_ || offset >= capacity_ || len >= capacity_ - offset)
+        return;
+    offset_ = offset;
+    length_ = len;
+    data_[offset + len] = 0;
 }
 
 unsigned NET_PACK::GetData(void* out, unsigned* len) const
@@ -84,7 +107,7 @@ unsigned NET_PACK::GetData(void* out, unsigned* len) const
         return 0;
     const unsigned n = (*len < length_) ? *len : length_;
     if (n > 0 && out != nullptr)
-        std::memcpy(out, data_.get(), n);
+        std::memcpy(out, Data(), n);
     *len = (out != nullptr) ? n : 0;
     return *len;
 }

@@ -34,10 +34,17 @@ public:
     // Stores len bytes followed by a zero byte. len 0 keeps the buffer and
     // only sets the length to 0.
     void SetData(const void* bytes, unsigned len);
+    // For a body filled in place (the receive path decrypts a frame straight
+    // into it): a buffer of at least n bytes, grown as SetData grows it; the
+    // length becomes 0 and the bytes are the caller's to write. SetBody then
+    // names the body: len bytes from offset (offset + len < n), followed by a
+    // zero byte; SetData puts a body back at the start.
+    unsigned char* PrepareBuffer(unsigned n);
+    void SetBody(unsigned offset, unsigned len);
     // Copies min(*len, length) bytes; stores and returns that count.
     unsigned GetData(void* out, unsigned* len) const;
 
-    const unsigned char* Data() const { return data_.get(); }
+    const unsigned char* Data() const { return data_ ? data_.get() + offset_ : nullptr; }
     unsigned Length() const { return length_; }
     unsigned Capacity() const { return capacity_; }
     int Form() const { return form_; }
@@ -59,6 +66,7 @@ private:
     int form_ = NET_PACK_FORM_RAW;
     unsigned capacity_ = 0;
     unsigned length_ = 0;
+    unsigned offset_ = 0; // where the body starts in the buffer
     std::unique_ptr<unsigned char[]> data_;
 };
 
