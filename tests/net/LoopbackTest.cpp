@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -626,4 +627,19 @@ TEST_F(LoopbackTest, WithoutRawDataListenerPacketsStillArriveWhole)
     EXPECT_EQ(Count(&trans, NetEvent::RawData), 0);
     EXPECT_EQ(Count(&trans, NetEvent::FragmentError) + Count(&trans, NetEvent::FrameError), 0);
     ASSERT_EQ(client->RemoveSync(&trans), 1);
+}
+
+TEST_F(LoopbackTest, ClientConnectionsSendWithoutDelay)
+{
+    // A small request must not wait for the acknowledgement of the one before.
+    NetTrans byAddress(kKey);
+    ASSERT_NE(ConnectToServer(byAddress), nullptr);
+    NetTrans byName(kKey);
+    ASSERT_EQ(byName.ConnectHost("localhost", listener->LocalPort(), 0, 5000, nullptr), 1);
+    for (NetTrans* trans : {&byAddress, &byName}) {
+        int on = 0;
+        socklen_t len = sizeof on;
+        ASSERT_EQ(getsockopt(trans->GetSockObject()->Handle(), IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+        EXPECT_NE(on, 0);
+    }
 }
