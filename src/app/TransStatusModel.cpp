@@ -1,5 +1,7 @@
 #include "app/TransStatusModel.h"
 
+#include "datamgr/QuoteRequests.h"
+
 #include "platform/TextCodec.h"
 #include "platform/TickCount.h"
 
@@ -11,21 +13,6 @@ StatusClock StatusClock::System()
 }
 
 namespace {
-
-// The exchange's date and time as calendar seconds, read as local time
-// without daylight saving.
-time_t DateTimeToTime(int date, int time)
-{
-    std::tm t{};
-    t.tm_year = date / 10000 - 1900;
-    t.tm_mon = date / 100 % 100 - 1;
-    t.tm_mday = date % 100;
-    t.tm_hour = time / 10000;
-    t.tm_min = time / 100 % 100;
-    t.tm_sec = time % 100;
-    t.tm_isdst = 0;
-    return std::mktime(&t);
-}
 
 const std::string kEmpty;
 
