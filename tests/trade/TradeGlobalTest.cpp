@@ -6,6 +6,7 @@
 #include "trade/CViewConsignInQueryP.h"
 #include "trade/CViewOrderP.h"
 
+#include "ControllerOnTradeLink.h"
 #include "ExchangeSim.h"
 #include "app/Global.h"
 #include "controls/CColorStatic.h"
@@ -31,50 +32,21 @@ using namespace trade;
 
 static_assert(trade::UM_VIEW_ACTIVATE == ::UM_VIEW_ACTIVATE, "the views take the frame's activation");
 
-class TradeGlobalTest : public ::testing::Test {
+class TradeGlobalTest : public ::testing::Test, protected tradetest::ControllerOnTradeLink {
 protected:
     void SetUp() override
     {
+        exsim::SimOptions options;
         options.quoteMovesPerSecond = 0;
-        std::string error;
-        ASSERT_TRUE(sim.Start(options, &error)) << error;
-        g = Global::Create();
-        ASSERT_NE(g, nullptr);
-        g->SetProtocol(std::unique_ptr<IProtocol>(CreateProtocol()));
-
-        conn.reset(CreateNetTrans());
-        ASSERT_EQ(conn->Connect("127.0.0.1", sim.TradePort(), 0, 3000, nullptr), 1);
-        const unsigned char hello[12] = {2, 1, 5, 3, 8, 0, 18, 6, 0, 0, 0, 0};
-        NET_PACK p;
-        p.objectId = 1;
-        p.serviceKind = 5;
-        p.command = 1;
-        p.flag = 1;
-        p.SetData(hello, sizeof hello);
-        ASSERT_GT(conn->Send(&p), 0);
-        thread.reset(CreateNetThread());
-        ASSERT_EQ(thread->Start(), 1);
-        thread->SetUserData(reinterpret_cast<intptr_t>(&g->TradeLink()));
-        thread->SetCallback(&Global::OnTradeReceive);
-        ASSERT_EQ(thread->AddSync(conn.get()), 1);
-        g->TradeLink().SetConnection(conn.get());
-        ASSERT_TRUE(g->StartBackgroundThread());
+        ASSERT_NO_FATAL_FAILURE(Start(options));
     }
 
     void TearDown() override
     {
-        if (g) {
+        if (g)
             for (IPackRegist* r : registered)
                 g->UnregisterReceiver(r);
-            g->StopBackgroundThread();
-            if (thread && conn)
-                thread->RemoveSync(conn.get());
-            g->TradeLink().SetConnection(nullptr);
-        }
-        conn.reset();
-        thread.reset();
-        Global::Destroy();
-        sim.Stop();
+        Stop();
     }
 
     // As the main frame does: register the view, hand every view the login data.
@@ -92,22 +64,6 @@ protected:
         view.show();
     }
 
-    static bool WaitUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
-    exsim::SimOptions options;
-    exsim::ExchangeSim sim;
-    Global* g = nullptr;
-    std::unique_ptr<INetTrans> conn;
-    std::unique_ptr<INetThread> thread;
     std::vector<IPackRegist*> registered;
 };
 
