@@ -3,6 +3,7 @@
 // back through the client's decoders, as the controller would pass them.
 #include "datamgr/QuoteStore.h"
 
+#include "exchange-sim/DecodedAnswer.h"
 #include "exchange-sim/SimFixture.h"
 #include "protocol/IProtocol.h"
 
@@ -32,23 +33,8 @@ protected:
             const auto answer = client->Next(500ms);
             if (!answer)
                 continue;
-            NET_PACK pack;
-            pack.objectId = answer->objectId;
-            pack.serviceKind = answer->kind;
-            pack.command = answer->command;
-            pack.flag = answer->flag;
-            pack.SetData(answer->body.data(), static_cast<unsigned>(answer->body.size()));
-            NET_PACK_PARSE* records = nullptr;
-            int count = 0;
-            protocol->Decode(&pack, &records, &count);
             IPCS_RECV_LIST list;
-            list.SetCount(count);
-            for (int i = 0; i < count; ++i) {
-                auto item = std::make_unique<INTER_PACK_NET>();
-                item->pack.reset(records[i].Clone());
-                list.SetItem(i, std::move(item));
-            }
-            protocol->ReleaseArray(records);
+            simtest::DecodeAnswer(*protocol, *answer, &list);
             if (QuoteStore::Accept(&list))
                 store.Process(list);
         }

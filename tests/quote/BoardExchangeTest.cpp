@@ -12,6 +12,7 @@
 #include "common/QuotaSettings.h"
 #include "common/RecvList.h"
 #include "datamgr/DataMgr.h"
+#include "exchange-sim/DecodedAnswer.h"
 #include "exchange-sim/SimFixture.h"
 #include "protocol/IProtocol.h"
 #include "support/ScratchDir.h"
@@ -90,23 +91,8 @@ protected:
             const auto answer = client->Next(20ms);
             if (!answer)
                 continue;
-            NET_PACK pack;
-            pack.objectId = answer->objectId;
-            pack.serviceKind = answer->kind;
-            pack.command = answer->command;
-            pack.flag = answer->flag;
-            pack.SetData(answer->body.data(), static_cast<unsigned>(answer->body.size()));
-            NET_PACK_PARSE* records = nullptr;
-            int count = 0;
-            protocol->Decode(&pack, &records, &count);
             IPCS_RECV_LIST received;
-            received.SetCount(count);
-            for (int i = 0; i < count; ++i) {
-                auto item = std::make_unique<INTER_PACK_NET>();
-                item->pack.reset(records[i].Clone());
-                received.SetItem(i, std::move(item));
-            }
-            protocol->ReleaseArray(records);
+            simtest::DecodeAnswer(*protocol, *answer, &received);
             if (mgr.Accept(&received))
                 mgr.Push(&received);
         }
