@@ -1,6 +1,9 @@
 // Frame encoding and receiving (decrypt, cut, make packs) against the raw
 // cipher over the same bytes. After the runs the ratio of receive throughput
-// to raw AES-128-ECB throughput is printed per body size.
+// to raw AES-128-ECB throughput is printed per body size, from the medians of
+// this one run. Unless told otherwise the repetitions of all benchmarks run
+// in random interleaved order, so that a load that comes and goes on the
+// machine falls on both sides of a ratio alike.
 #include "common/NetPack.h"
 #include "net/NetData.h"
 
@@ -52,12 +55,17 @@ private:
 
 class CountingSink : public NetReceiveSink {
 public:
+    explicit CountingSink(bool wantsRaw) : wantsRaw_(wantsRaw) {}
     void OnReceiveEvent(int event, intptr_t a, intptr_t) override
     {
         if (event == NetEvent::Packet)
             bytes += reinterpret_cast<const NET_PACK*>(a)->Length();
     }
+    bool WantsRawData() const override { return wantsRaw_; }
     size_t bytes = 0;
+
+private:
+    bool wantsRaw_;
 };
 
 void BM_Encode(benchmark::State& state)
@@ -73,13 +81,13 @@ void BM_Encode(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 
-void BM_Receive(benchmark::State& state)
+void Receive(benchmark::State& state, bool rawListener)
 {
     NetData sender(kKey);
     const auto wire = sender.EncodeFrame(MakeBody(static_cast<int>(state.range(0))).get());
     NetData net(kKey);
     OneRead source(wire);
-    CountingSink sink;
+    CountingSink sink(rawListener);
     for (auto _ : state) {
         source.Arm();
         net.Receive(source, sink);
@@ -88,6 +96,11 @@ void BM_Receive(benchmark::State& state)
         state.SkipWithError("packets lost");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(wire.size()));
 }
+
+// As the client receives with logging of raw bytes off: nobody listens.
+void BM_Receive(benchmark::State& state) { Receive(state, false); }
+// With a raw-data listener: decrypted in place, then the body copied.
+void BM_ReceiveRawListener(benchmark::State& state) { Receive(state, true); }
 
 void BM_RawAes(benchmark::State& state)
 {
@@ -126,6 +139,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Encode)->Apply(Sizes);
 BENCHMARK(BM_Receive)->Apply(Sizes);
+BENCHMARK(BM_ReceiveRawListener)->Apply(Sizes);
 BENCHMARK(BM_RawAes)->Apply(Sizes);
 BENCHMARK(BM_ReadCopy)->Apply(Sizes);
 
@@ -157,24 +171,49 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Defaults for a trustworthy ratio; flags given on the command line win.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char minTime[] = "--benchmark_min_time=0.05";
+    const auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+                return true;
+        return false;
+    };
+    std::vector<char*> defaults;
+    if (!given("--benchmark_enable_random_interleaving"))
+        defaults.push_back(interleave);
+    if (!given("--benchmark_repetitions"))
+        defaults.push_back(repetitions);
+    if (!given("--benchmark_min_time"))
+        defaults.push_back(minTime);
+    args.insert(args.begin() + 1, defaults.begin(), defaults.end());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    argc = count;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Throughputs as seconds per byte add up: receive = read copy + the rest.
-    std::printf("\nreceive throughput / raw AES-128-ECB throughput (goal >= 0.8 from 1 KiB);\n"
-                "second column: the same without the stand-in read's copy of the frame\n");
+    std::printf("\nreceive throughput / raw AES-128-ECB throughput, medians (goal >= 0.8 from 1 KiB);\n"
+                "second column: the same without the stand-in read's copy of the frame;\n"
+                "third: receiving with a raw-data listener\n");
     for (int body : kBodies) {
         const auto rx = reporter.rates.find("BM_Receive/" + std::to_string(body));
+        const auto listened = reporter.rates.find("BM_ReceiveRawListener/" + std::to_string(body));
         const auto aes = reporter.rates.find("BM_RawAes/" + std::to_string(body));
         const auto copy = reporter.rates.find("BM_ReadCopy/" + std::to_string(body));
         if (rx == reporter.rates.end() || aes == reporter.rates.end() || aes->second <= 0)
             continue;
         const double ratio = rx->second / aes->second;
-        if (copy != reporter.rates.end() && copy->second > 0 && 1.0 / rx->second > 1.0 / copy->second)
-            std::printf("  body %6d B: %.2f   %.2f\n", body, ratio,
-                        1.0 / (1.0 / rx->second - 1.0 / copy->second) / aes->second);
-        else
-            std::printf("  body %6d B: %.2f\n", body, ratio);
+        const double withoutRead = copy != reporter.rates.end() && copy->second > 0 && 1.0 / rx->second > 1.0 / copy->second
+                                       ? 1.0 / (1.0 / rx->second - 1.0 / copy->second) / aes->second
+                                       : 0.0;
+        const double withListener = listened != reporter.rates.end() ? listened->second / aes->second : 0.0;
+        std::printf("  body %6d B: %.2f   %.2f   %.2f\n", body, ratio, withoutRead, withListener);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,12 +1,14 @@
-// The quotation board at 10,000 commodities. BM_ListFullRefresh: one refresh
-// of every row from a full quote map (every number changed) and the paint of
-// the visible area, offscreen; the goal is one frame (16 ms).
+// The quotation board at 10,000 commodities.
+// BM_ListFullRefresh: one refresh of every row from a full quote map (every
+// number changed) and the paint of the visible area, offscreen; the goal is
+// one frame (16 ms).
 // BM_ListFirstFill: the first fill with its best fit.
 // BM_PollingRound: one polling round as the data manager answers it (a
 // snapshot and a last deal per commodity) from the board's queue through the
-// coalesced refresh (with the controller's copy of the map) to the painted list; the wall time includes the pause
-// the refresh waits for, the CPU time does not; core_share_5s is the round's
-// CPU time as a share of one core at the default refresh period of 5000 ms.
+// coalesced refresh, with the controller's copy of the map, to the painted
+// list. The wall time includes the pause the refresh waits for, the CPU time
+// does not; core_percent_at_5s is the round's CPU time as a share of one
+// core at the default refresh period of 5000 ms.
 #include "quote/CViewQuotation.h"
 #include "quote/QuotListCtrl.h"
 #include "quote/QuoteViewMessages.h"
@@ -23,6 +25,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +53,13 @@ QuoteMap MarketMap(int round)
         map.Set(r.marketCode, r.commodityCode, r);
     }
     return map;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 void PaintVisible(QuotListCtrl& list, QImage& image)
@@ -155,6 +165,7 @@ void BM_PollingRound(benchmark::State& state)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     refreshes = 0;
     int k = 0;
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         k ^= 1;
         // The receiver queue holds 257 messages: the controller's thread
@@ -173,8 +184,8 @@ void BM_PollingRound(benchmark::State& state)
     state.counters["replies"] = static_cast<double>(rounds[0].size());
     state.counters["refreshes_per_round"] =
         benchmark::Counter(static_cast<double>(refreshes), benchmark::Counter::kAvgIterations);
-    state.counters["core_share_5s"] =
-        benchmark::Counter(5.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double cpuPerRound = (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+    state.counters["core_percent_at_5s"] = cpuPerRound / 5.0 * 100.0;
 }
 BENCHMARK(BM_PollingRound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

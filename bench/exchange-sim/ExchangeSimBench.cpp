@@ -1,5 +1,7 @@
-// What the test exchange spends on a load-test market: quote moves, the
-// quotes answer for every commodity, and its fragment set.
+// What the test exchange spends on a load-test market: quote moves inside a
+// session (where each move is also filed as a deal of the day), the quotes
+// answer for every commodity, and its fragment set written into the storage
+// of the answer before, as a connection does.
 #include "FrameWriter.h"
 #include "Market.h"
 #include "QuoteAnswers.h"
@@ -19,16 +21,22 @@ MarketOptions LoadOptions()
     return o;
 }
 
+// A Monday morning inside the first session (12:00 is the lunch break, when
+// moves are not deals).
+const time_t kInSession = LocalTime(20261221, 103000);
+
 Market& LoadMarket()
 {
-    static Market m(LoadOptions(), LocalTime(20261221, 120000));
+    static Market m(LoadOptions(), kInSession);
     return m;
 }
 
 void BM_QuoteMoves(benchmark::State& state)
 {
     Market& m = LoadMarket();
-    const time_t t = LocalTime(20261221, 120000);
+    if (!m.InSession(kInSession))
+        state.SkipWithError("the clock is outside the sessions");
+    const time_t t = kInSession;
     for (auto _ : state)
         m.Move(1000, t);
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -40,6 +48,7 @@ void BM_QuotesAnswerForAllCommodities(benchmark::State& state)
     Market& m = LoadMarket();
     NetData cipher(DefaultFrameKey());
     size_t sent = 0;
+    std::vector<unsigned char> bytes;
     for (auto _ : state) {
         std::vector<QuoteItem> items;
         items.reserve(static_cast<size_t>(m.Count()));
@@ -48,8 +57,8 @@ void BM_QuotesAnswerForAllCommodities(benchmark::State& state)
         Packet p;
         p.command = 291;
         p.body = EncodeQuotes(1, m.Code(), items);
-        int frames = 0;
-        auto bytes = EncodeAnswerFrames(cipher, p, 65509, {}, &frames);
+        if (EncodeAnswerFramesInto(cipher, p, 65509, {}, &bytes) == 0)
+            state.SkipWithError("answer too large");
         benchmark::DoNotOptimize(bytes.data());
         sent = bytes.size();
     }

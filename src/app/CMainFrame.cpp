@@ -583,10 +583,11 @@ void CMainFrame::OnQuoteLogin()
 {
     if (m_global.LoggingIn())
         return;
-    const int old = m_global.LoginMode();
     if (!m_global.Connect(kModeQuote, false) || m_closed)
         return;
-    m_global.SetLoginMode(ModeAfterQuoteLogin(old, m_global.LastLoginBits()));
+    // The mode as it is now: while the dialog ran, the offline switch or a
+    // trade logout may have changed it.
+    m_global.SetLoginMode(ModeAfterQuoteLogin(m_global.LoginMode(), m_global.LastLoginBits()));
     if (QWidget* transfer = View(kViewTransfer))
         transfer->hide();
     m_layout.quoteKind = kQuoteKindList;
@@ -612,7 +613,6 @@ void CMainFrame::OnOffline()
 
 void CMainFrame::OnTradeLogin()
 {
-    const int old = m_global.LoginMode();
     if (!m_global.Connect(kModeTrade, false)) {
         // The trading views hold no login data once the login was given up.
         m_global.BroadcastViewInitData();
@@ -620,7 +620,8 @@ void CMainFrame::OnTradeLogin()
     }
     if (m_closed)
         return;
-    m_global.SetLoginMode(ModeAfterTradeLogin(old, m_global.LastLoginBits()));
+    // The mode as it is now: the quote part may have gone offline meanwhile.
+    m_global.SetLoginMode(ModeAfterTradeLogin(m_global.LoginMode(), m_global.LastLoginBits()));
     m_global.BroadcastViewInitData();
     m_layout.locked = 0;
     ShowViews(m_global.LoginMode());

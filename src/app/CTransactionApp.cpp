@@ -12,6 +12,7 @@
 #include "login/LoginImpl.h"
 #include "net/FrameKey.h"
 #include "platform/Fonts.h"
+#include "datamgr/HistoryKey.h"
 #include "platform/IniFile.h"
 #include "platform/InputIdle.h"
 #include "platform/MessageBox.h"
@@ -152,6 +153,13 @@ bool CTransactionApp::InitInstance()
         return Fail(Outcome::FrameKeyRefused);
     }
     SetFrameKey(*key);
+    // The history files' key, before the data manager opens any of them.
+    const std::optional<HistoryKey> historyKey = ReadHistoryKey(*settings, &error);
+    if (!historyKey) {
+        ShowError(QString::fromStdString(error));
+        return Fail(Outcome::HistoryKeyRefused);
+    }
+    SetHistoryKey(*historyKey);
     const std::string webAddress = settings->Get("web_address").value_or("");
 
     GlobalClock clock;

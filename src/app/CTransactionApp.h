@@ -41,6 +41,7 @@ public:
         SettingsRefused,
         TimeZoneRefused,
         FrameKeyRefused,
+        HistoryKeyRefused,
         NoController,
         BankClientRefused,
         LoginGivenUp,

@@ -220,6 +220,9 @@ public:
     void CheckIdleLock();
     void ProcessNetPack(INTER_PACK* message);
     int SendNetPack(INTER_PACK_NET_SEND* message);
+    // An encoded trading request on the trade link, its requester noted for
+    // the answer.
+    int SendTrading(const NET_PACK& encoded, int requester, uint32_t now);
 
     // Queues a log message for the background thread (any thread); deleted
     // when the ring is full.

@@ -219,6 +219,7 @@ void Global::OnConnectionLost(ServerLink& link, INetObj* connection)
     if (!link.Holds(connection) || !link.TakeLostReport())
         return;
     const bool quote = link.GetKind() == ServerLink::Quote;
+    link.Answers().Clear(); // nothing more is answered on the lost connection
     if (quote)
         platform::PostWindowMessage(MainFrameWindow(), WM_COMMAND, ID_QUOTE_LOGIN, 0);
     else
@@ -244,6 +245,16 @@ void Global::DrainReceiveRing(int which)
             continue;
         if (ModuleMask() & 256)
             LogReceive(link, *p);
+        // A trading answer goes to the requester that waits for it, taken
+        // before decoding so an undecodable answer still uses its turn; one
+        // nobody waits for is dropped.
+        int requester = 0;
+        if (link.GetKind() == ServerLink::Trade && p->objectId == kObjectTrade && AnswerRouting::Routes(p->command)) {
+            const std::optional<int> waiting = link.Answers().TakeRequester(p->command);
+            if (!waiting)
+                continue;
+            requester = *waiting;
+        }
         NET_PACK_PARSE* records = nullptr;
         int count = 0;
         const int accepted = p->objectId == kObjectTrade ? protocol_->DecodeTrans(p, &records, &count)
@@ -262,6 +273,7 @@ void Global::DrainReceiveRing(int which)
                 item->pack = std::move(record);
                 list.SetItem(i, std::move(item));
             }
+            list.requester = requester;
             CheckServerError(&list);
             Post(&list);
         }
@@ -394,7 +406,7 @@ int Global::SendNetPack(INTER_PACK_NET_SEND* message)
         EncodedPack hold{*protocol_, encoded};
         if (pack.serviceKind == kKindTrade) {
             encoded->objectId = kWireTrade;
-            return trade_.Send(*encoded, now);
+            return SendTrading(*encoded, message->requester, now);
         }
         // The transfer service sits behind the quote server; the trade link
         // carries it only when the quote link sent nothing.
@@ -405,7 +417,7 @@ int Global::SendNetPack(INTER_PACK_NET_SEND* message)
         }
         if (sent == 0 && trade_.HasConnection()) {
             encoded->objectId = kWireTrade;
-            sent = trade_.Send(*encoded, now);
+            sent = SendTrading(*encoded, message->requester, now);
         }
         return sent;
     }
@@ -423,6 +435,16 @@ int Global::SendNetPack(INTER_PACK_NET_SEND* message)
         return link->Send(pack, now);
     }
     return 0;
+}
+
+int Global::SendTrading(const NET_PACK& encoded, int requester, uint32_t now)
+{
+    // Sends and answers are both handled on this thread, so the requester is
+    // on the list before its answer can be drained.
+    const int sent = trade_.Send(encoded, now);
+    if (sent > 0 && AnswerRouting::Routes(encoded.command))
+        trade_.Answers().RequestSent(encoded.command, requester);
+    return sent;
 }
 
 // ---- heartbeats and idle lock ----

@@ -10,8 +10,10 @@ void ServerLink::Change(const std::function<INetTrans*(INetTrans*)>& change)
 {
     platform::LockGuard guard(lock_);
     INetTrans* next = change ? change(connection_) : connection_;
-    if (next != connection_)
+    if (next != connection_) {
         lostReported_.store(false, std::memory_order_relaxed);
+        answers_.Clear();
+    }
     connection_ = next;
     current_.store(next, std::memory_order_release);
 }

@@ -11,6 +11,7 @@
 #include "common/FixedRing.h"
 #include "common/NetMessages.h"
 #include "platform/Lock.h"
+#include "protocol/AnswerRouting.h"
 
 #include <atomic>
 #include <cstdint>
@@ -63,7 +64,12 @@ public:
     // the later ones (a peer close may come with a failed read).
     bool TakeLostReport();
 
+    // Who waits for each trading function's answers on this link; forgotten
+    // whenever the connection is replaced or closed (its answers never come).
+    AnswerRouting& Answers() { return answers_; }
+
 private:
+    AnswerRouting answers_;
     Global& owner_;
     const Kind kind_;
     platform::Lock lock_;

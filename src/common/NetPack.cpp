@@ -33,7 +33,7 @@ void NET_PACK::CopyHeaderAndBody(const NET_PACK& source)
     serviceKind = source.serviceKind;
     command = source.command;
     flag = source.flag;
-    SetData(source.data_.get(), source.data_ ? source.length_ : 0);
+    SetData(source.Data(), source.data_ ? source.length_ : 0);
 }
 
 void NET_PACK::TakeHeaderAndBody(NET_PACK& source)
@@ -48,6 +48,7 @@ void NET_PACK::TakeHeaderAndBody(NET_PACK& source)
     data_ = std::move(source.data_);
     capacity_ = std::exchange(source.capacity_, 0u);
     length_ = std::exchange(source.length_, 0u);
+    offset_ = std::exchange(source.offset_, 0u);
 }
 
 void NET_PACK::SetData(const void* bytes, unsigned len)
@@ -71,11 +72,33 @@ void NET_PACK::SetData(const void* bytes, unsigned len)
         data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(len) + 1);
         capacity_ = len + 1;
     } else {
-        platform::SecureWipe(data_.get(), length_);
+        platform::SecureWipe(data_.get() + offset_, length_);
     }
+    offset_ = 0;
     length_ = len;
     std::memmove(data_.get(), bytes, len);
     data_[len] = 0;
+}
+
+unsigned char* NET_PACK::PrepareBuffer(unsigned n)
+{
+    length_ = 0;
+    offset_ = 0;
+    if (n >= capacity_) {
+        FreeBuffer();
+        data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(n) + 1);
+        capacity_ = n + 1;
+    }
+    return data_.get();
+}
+
+void NET_PACK::SetBody(unsigned offset, unsigned len)
+{
+    if (!data_ || offset >= capacity_ || len >= capacity_ - offset)
+        return;
+    offset_ = offset;
+    length_ = len;
+    data_[offset + len] = 0;
 }
 
 unsigned NET_PACK::GetData(void* out, unsigned* len) const
@@ -84,7 +107,7 @@ unsigned NET_PACK::GetData(void* out, unsigned* len) const
         return 0;
     const unsigned n = (*len < length_) ? *len : length_;
     if (n > 0 && out != nullptr)
-        std::memcpy(out, data_.get(), n);
+        std::memcpy(out, Data(), n);
     *len = (out != nullptr) ? n : 0;
     return *len;
 }
@@ -94,6 +117,7 @@ NET_PACK_PARSE::~NET_PACK_PARSE() { Clear(); }
 NET_PACK* NET_PACK_PARSE::Clone() const
 {
     auto* copy = new NET_PACK_PARSE();
+    copy->public_ = public_;
     copy->CopyFrom(*this);
     return copy;
 }
@@ -105,8 +129,8 @@ void NET_PACK_PARSE::CopyFrom(const NET_PACK& source)
     CopyHeaderAndBody(source);
     if (const auto* parse = dynamic_cast<const NET_PACK_PARSE*>(&source)) {
         Clear();
-        names_ = parse->names_;
-        values_ = parse->values_;
+        public_ = public_ && parse->public_;
+        fields_ = parse->fields_;
     }
 }
 
@@ -116,114 +140,139 @@ void NET_PACK_PARSE::TakeFrom(NET_PACK_PARSE& source)
         return;
     TakeHeaderAndBody(source);
     Clear();
-    names_ = std::move(source.names_);
-    values_ = std::move(source.values_);
-    source.names_.clear();
-    source.values_.clear();
+    public_ = public_ && source.public_;
+    fields_ = std::move(source.fields_);
+    source.fields_.clear();
 }
 
 void NET_PACK_PARSE::Clear()
 {
-    for (auto& s : names_)
-        platform::SecureWipe(s);
-    for (auto& s : values_)
-        platform::SecureWipe(s);
-    names_.clear();
-    values_.clear();
+    if (!public_) {
+        for (Field& f : fields_) {
+            platform::SecureWipe(f.name);
+            platform::SecureWipe(f.value);
+        }
+    }
+    fields_.clear();
 }
 
 void NET_PACK_PARSE::Alloc(unsigned n)
 {
     Clear();
-    names_.resize(n);
-    values_.resize(n);
+    fields_.resize(n);
 }
 
-namespace {
-
-// Replaces target by a copy of text, which may point into target itself:
-// copy first, then wipe what is replaced.
-void ReplaceWiped(std::string& target, const char* text)
+void NET_PACK_PARSE::Reserve(unsigned n)
 {
-    std::string copy(text);
+    Clear();
+    fields_.reserve(n);
+}
+
+void NET_PACK_PARSE::Assign(std::string& target, const char* text, size_t n)
+{
+    // A new slot, or a public record: nothing to wipe, so the text goes
+    // straight in (assign copes with text inside target).
+    if (public_ || target.empty()) {
+        target.assign(text, n);
+        return;
+    }
+    // text may point into target itself: copy first, then wipe what is
+    // replaced (assign would leave old bytes behind a shorter text, or free a
+    // buffer it outgrows unwiped).
+    std::string copy(text, n);
     target.swap(copy);
     platform::SecureWipe(copy);
 }
 
-} // namespace
-
 void NET_PACK_PARSE::SetFields(unsigned n, const char* const* names, const char* const* values)
 {
     // The arrays may point at this pack's own strings: copy them out first.
-    std::vector<std::string> newNames(n), newValues(n);
+    std::vector<Field> fresh(n);
     for (unsigned i = 0; i < n; ++i) {
         if (names && names[i])
-            newNames[i] = names[i];
+            fresh[i].name = names[i];
         if (values && values[i])
-            newValues[i] = values[i];
+            fresh[i].value = values[i];
     }
     Clear();
-    names_.swap(newNames);
-    values_.swap(newValues);
-    for (auto& s : newNames)
-        platform::SecureWipe(s);
-    for (auto& s : newValues)
-        platform::SecureWipe(s);
+    fields_.swap(fresh);
+    if (!public_) {
+        for (Field& f : fresh) {
+            platform::SecureWipe(f.name);
+            platform::SecureWipe(f.value);
+        }
+    }
 }
 
 void NET_PACK_PARSE::SetName(unsigned i, const char* name)
 {
-    if (i >= Count() || name == nullptr)
-        return;
-    ReplaceWiped(names_[i], name);
+    if (i < Count() && name != nullptr)
+        Assign(fields_[i].name, name, std::strlen(name));
 }
 
 void NET_PACK_PARSE::SetValue(unsigned i, const char* value)
 {
-    if (i >= Count() || value == nullptr)
-        return;
-    ReplaceWiped(values_[i], value);
+    if (i < Count() && value != nullptr)
+        Assign(fields_[i].value, value, std::strlen(value));
 }
 
-namespace {
-
-// Growing a vector moves short strings by copying their bytes and then frees
-// the old storage unwiped; a value may be the trading password. Grow by hand
-// and wipe the old elements first.
-void AppendWiped(std::vector<std::string>& strings, const char* text, size_t n)
+void NET_PACK_PARSE::SetName(unsigned i, const char* name, size_t n)
 {
-    // text may be one of strings' own elements: copy it before growing.
-    std::string item(text, n);
-    if (strings.size() == strings.capacity()) {
-        std::vector<std::string> grown;
-        grown.reserve(strings.empty() ? 8 : strings.size() * 2);
-        for (std::string& old : strings) {
-            grown.push_back(old);
-            platform::SecureWipe(old);
-        }
-        strings.swap(grown);
-        for (std::string& old : grown)
-            platform::SecureWipe(old);
-    }
-    strings.push_back(std::move(item));
-    platform::SecureWipe(item);
+    if (i < Count() && name != nullptr)
+        Assign(fields_[i].name, name, n);
 }
 
-} // namespace
+void NET_PACK_PARSE::SetValue(unsigned i, const char* value, size_t n)
+{
+    if (i < Count() && value != nullptr)
+        Assign(fields_[i].value, value, n);
+}
+
+void NET_PACK_PARSE::Append(const char* name, size_t nameLength, const char* value, size_t valueLength)
+{
+    if (fields_.size() < fields_.capacity()) {
+        // No growth: the existing strings stay where they are, texts that
+        // point into them included, and there is no temporary to wipe.
+        fields_.emplace_back(name, nameLength, value, valueLength);
+        return;
+    }
+    // The texts may be this pack's own: copy them before growing.
+    Field item(name, nameLength, value, valueLength);
+    if (!public_ && fields_.size() == fields_.capacity()) {
+        // Growing a vector moves short strings by copying their bytes and
+        // then frees the old storage unwiped; a value may be the trading
+        // password. Grow by hand and wipe the old elements first.
+        std::vector<Field> grown;
+        grown.reserve(fields_.empty() ? 8 : fields_.size() * 2);
+        for (Field& old : fields_) {
+            grown.push_back(old);
+            platform::SecureWipe(old.name);
+            platform::SecureWipe(old.value);
+        }
+        fields_.swap(grown);
+        for (Field& old : grown) {
+            platform::SecureWipe(old.name);
+            platform::SecureWipe(old.value);
+        }
+    }
+    fields_.push_back(std::move(item));
+    if (!public_) {
+        platform::SecureWipe(item.name);
+        platform::SecureWipe(item.value);
+    }
+}
 
 bool NET_PACK_PARSE::AddField(const char* name, const char* value)
 {
     if (name == nullptr || value == nullptr)
         return false;
-    AppendWiped(names_, name, std::strlen(name));
-    AppendWiped(values_, value, std::strlen(value));
+    Append(name, std::strlen(name), value, std::strlen(value));
     return true;
 }
 
 bool NET_PACK_PARSE::AddField(const std::string& name, const std::string& value)
 {
-    AppendWiped(names_, name.data(), name.size());
-    AppendWiped(values_, value.data(), value.size());
+    Append(name.data(), name.size(), value.data(), value.size());
     return true;
 }
 
@@ -231,7 +280,7 @@ void NET_PACK_PARSE::GetName(int i, char* out, unsigned* len) const
 {
     if (i < 0 || static_cast<unsigned>(i) >= Count())
         return;
-    CopyBounded(names_[i].c_str(), names_[i].size(), out, len);
+    CopyBounded(fields_[i].name.c_str(), fields_[i].name.size(), out, len);
 }
 
 const std::string* NET_PACK_PARSE::Find(const char* name) const
@@ -240,9 +289,9 @@ const std::string* NET_PACK_PARSE::Find(const char* name) const
         return nullptr;
     // Byte comparison over the whole text: an embedded zero in a stored name
     // ends it, as a C string would.
-    for (size_t i = 0; i < names_.size(); ++i)
-        if (std::strcmp(names_[i].c_str(), name) == 0)
-            return &values_[i];
+    for (const Field& f : fields_)
+        if (std::strcmp(f.name.c_str(), name) == 0)
+            return &f.value;
     return nullptr;
 }
 

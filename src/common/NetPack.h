@@ -4,10 +4,16 @@
 // pairs: decoded records and trading requests are of this form.
 //
 // Both may carry secrets (the login data holds the trading password), so every
-// buffer and string is wiped before it is freed or overwritten.
+// buffer and string is wiped before it is freed or overwritten. The one
+// exception is a NET_PACK_PARSE marked public: the records of the quote
+// service's binary answers (quote lists, history, market texts) hold only what
+// the exchange publishes to everyone, and wiping them would cost the decoders
+// more than decoding. Nothing else is marked; a copy of a record that may hold
+// secrets never becomes public.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum NetPackForm { NET_PACK_FORM_RAW = 0, NET_PACK_FORM_FIELDS = 1 };
@@ -28,10 +34,17 @@ public:
     // Stores len bytes followed by a zero byte. len 0 keeps the buffer and
     // only sets the length to 0.
     void SetData(const void* bytes, unsigned len);
+    // For a body filled in place (the receive path decrypts a frame straight
+    // into it): a buffer of at least n bytes, grown as SetData grows it; the
+    // length becomes 0 and the bytes are the caller's to write. SetBody then
+    // names the body: len bytes from offset (offset + len < n), followed by a
+    // zero byte; SetData puts a body back at the start.
+    unsigned char* PrepareBuffer(unsigned n);
+    void SetBody(unsigned offset, unsigned len);
     // Copies min(*len, length) bytes; stores and returns that count.
     unsigned GetData(void* out, unsigned* len) const;
 
-    const unsigned char* Data() const { return data_.get(); }
+    const unsigned char* Data() const { return data_ ? data_.get() + offset_ : nullptr; }
     unsigned Length() const { return length_; }
     unsigned Capacity() const { return capacity_; }
     int Form() const { return form_; }
@@ -53,6 +66,7 @@ private:
     int form_ = NET_PACK_FORM_RAW;
     unsigned capacity_ = 0;
     unsigned length_ = 0;
+    unsigned offset_ = 0; // where the body starts in the buffer
     std::unique_ptr<unsigned char[]> data_;
 };
 
@@ -69,16 +83,28 @@ public:
     // source is left empty (no body, no pairs).
     void TakeFrom(NET_PACK_PARSE& source);
 
+    // Public records skip wiping (see the top of this file). Only the decoders
+    // of market data set it, on new records.
+    void SetPublic(bool isPublic) { public_ = isPublic; }
+    bool IsPublic() const { return public_; }
+
     void Clear();
     void Alloc(unsigned n);
+    // Clear, then room for n pairs that AppendField adds without growing.
+    void Reserve(unsigned n);
     // names and values hold n entries; a null entry becomes an empty string.
     void SetFields(unsigned n, const char* const* names, const char* const* values);
     // Nothing when i >= count or the text is null.
     void SetName(unsigned i, const char* name);
     void SetValue(unsigned i, const char* value);
+    // The same with the text's length known (n bytes, no terminator needed).
+    void SetName(unsigned i, const char* name, size_t n);
+    void SetValue(unsigned i, const char* value, size_t n);
     // Appends a pair (no check for an existing name); false for a null text.
     bool AddField(const char* name, const char* value);
     bool AddField(const std::string& name, const std::string& value);
+    // The same with the lengths known; the decoders fill records this way.
+    void AppendField(std::string_view name, std::string_view value) { Append(name.data(), name.size(), value.data(), value.size()); }
 
     // Bounded copy of name i (see CopyBounded); nothing for an index out of range.
     void GetName(int i, char* out, unsigned* len) const;
@@ -93,13 +119,24 @@ public:
     // The whole value, or nullptr when there is no such field.
     const std::string* Find(const char* name) const;
 
-    unsigned Count() const { return static_cast<unsigned>(names_.size()); }
-    const std::string& Name(unsigned i) const { return names_[i]; }
-    const std::string& Value(unsigned i) const { return values_[i]; }
+    unsigned Count() const { return static_cast<unsigned>(fields_.size()); }
+    const std::string& Name(unsigned i) const { return fields_[i].name; }
+    const std::string& Value(unsigned i) const { return fields_[i].value; }
 
 private:
-    std::vector<std::string> names_;
-    std::vector<std::string> values_;
+    // One array for both texts: one allocation per record.
+    struct Field {
+        Field() = default;
+        // Built in place, so no moved-from temporary keeps a copy of the text.
+        Field(const char* n, size_t nLength, const char* v, size_t vLength) : name(n, nLength), value(v, vLength) {}
+        std::string name;
+        std::string value;
+    };
+    void Assign(std::string& target, const char* text, size_t n);
+    void Append(const char* name, size_t nameLength, const char* value, size_t valueLength);
+
+    std::vector<Field> fields_;
+    bool public_ = false;
 };
 
 // The whole value of a named field; false, with out untouched, when missing.

@@ -17,6 +17,10 @@ public:
     virtual ~INetThread() = default;
     // Read anew for every event; null: events are dropped.
     virtual void SetCallback(NetCallback callback) = 0;
+    // Whether the callback is given RawData events (yes until told
+    // otherwise). Without them each body is decrypted straight into its
+    // packet, which saves a copy of every received byte.
+    virtual void SetRawDataWanted(bool wanted) = 0;
     // 1 when the thread runs; 0 when already running or its set-up failed.
     virtual int Start() = 0;
     virtual int Stop(int milliseconds) = 0;

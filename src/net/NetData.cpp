@@ -205,15 +205,8 @@ bool NetData::CutFrames(NetReceiveSink& sink)
             drained = false; // the rest of this frame is still to come
             break;
         }
-        if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF) {
-            // Lost framing: nothing behind this point can be trusted.
-            const int dropped = receiveLength_ - front;
-            ClearFragments();
-            receiveLength_ = 0;
-            decryptedCount_ = 0;
-            sink.OnReceiveEvent(NetEvent::FrameError, 0, dropped);
-            return false;
-        }
+        if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF)
+            return LoseFraming(sink, front);
         if (count == 1) {
             DeliverFrame(sink, frame, length);
         } else if (count >= 2) {
@@ -230,6 +223,115 @@ bool NetData::CutFrames(NetReceiveSink& sink)
     }
     Consume(front);
     return drained;
+}
+
+bool NetData::LoseFraming(NetReceiveSink& sink, int front)
+{
+    // Nothing behind this point can be trusted.
+    const int dropped = receiveLength_ - front;
+    ClearFragments();
+    receiveLength_ = 0;
+    decryptedCount_ = 0;
+    sink.OnReceiveEvent(NetEvent::FrameError, 0, dropped);
+    return false;
+}
+
+bool NetData::CutFramesDirect(NetReceiveSink& sink)
+{
+    constexpr int kBlock = 16;
+    // A cipher call costs as much as copying a kilobyte or two. Up to this
+    // many fresh bytes are decrypted in one call straight into the pack:
+    // when they hold one whole frame, that is all there is to do; anything
+    // behind it goes back, plain, over its cipher text. More bytes than this
+    // belong to a large frame or several, and have the first block decrypted
+    // alone to learn the frame's size.
+    constexpr int kSmallRead = 4096;
+    unsigned char* const buffer = receiveBuffer_.get();
+    if (!deliveryPack_)
+        deliveryPack_ = std::make_unique<NET_PACK>();
+    NET_PACK& pack = *deliveryPack_;
+    int front = 0;
+    bool drained = true;
+    while (receiveLength_ - front >= kBlock) {
+        unsigned char* frame = buffer + front;
+        // Frames are whole blocks, so the plain front ends on a frame's block.
+        if (decryptedCount_ - front < kBlock) {
+            const int fresh = (receiveLength_ - front) & ~(kBlock - 1);
+            if (fresh <= kSmallRead) {
+                unsigned char* out = pack.PrepareBuffer(static_cast<unsigned>(fresh));
+                decrypt_.Crypt(frame, out, static_cast<size_t>(fresh));
+                const int size = FrameSize(BodyLengthOf(out));
+                if (out[5] == 1 && size <= fresh) {
+                    if (out[size - 2] != 0xFF || out[size - 1] != 0xFF)
+                        return LoseFraming(sink, front);
+                    if (size < fresh)
+                        std::memcpy(frame + size, out + size, static_cast<size_t>(fresh - size));
+                    front += size;
+                    decryptedCount_ = front + (fresh - size);
+                    DeliverDirect(sink, out, kFrameHeaderSize);
+                    continue;
+                }
+                std::memcpy(frame, out, static_cast<size_t>(fresh));
+                decryptedCount_ = front + fresh;
+            } else {
+                decrypt_.Crypt(frame, frame, kBlock);
+                decryptedCount_ = front + kBlock;
+            }
+        }
+        const int length = BodyLengthOf(frame);
+        const int size = FrameSize(length);
+        if (size > receiveLength_ - front) {
+            drained = false; // the rest of this frame is still to come
+            break;
+        }
+        const int plain = decryptedCount_ - front; // whole blocks, at least one
+        if (frame[5] != 1) {
+            // Fragments and frames that name no packet take the common way,
+            // decrypted in place.
+            if (plain < size)
+                decrypt_.Crypt(frame + plain, frame + plain, static_cast<size_t>(size - plain));
+            decryptedCount_ = std::max(decryptedCount_, front + size);
+            if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF)
+                return LoseFraming(sink, front);
+            if (frame[5] >= 2) {
+                int error = 0;
+                if (StoreFragment(frame, &error) == 1) {
+                    if (auto joined = JoinFragments())
+                        DeliverPack(sink, std::move(joined));
+                }
+                if (error != 0)
+                    sink.OnReceiveEvent(NetEvent::FragmentError, frame[5] * 65536 + frame[6], error);
+            }
+            front += size;
+            continue;
+        }
+        // One frame, one packet: what is plain of it is copied into the pack,
+        // the rest decrypted straight behind it.
+        unsigned char* out = pack.PrepareBuffer(static_cast<unsigned>(size));
+        const int plainPart = std::min(plain, size);
+        std::memcpy(out, frame, static_cast<size_t>(plainPart));
+        if (plainPart < size)
+            decrypt_.Crypt(frame + plainPart, out + plainPart, static_cast<size_t>(size - plainPart));
+        if (out[size - 2] != 0xFF || out[size - 1] != 0xFF)
+            return LoseFraming(sink, front);
+        front += size;
+        decryptedCount_ = std::max(decryptedCount_, front);
+        DeliverDirect(sink, out, kFrameHeaderSize);
+    }
+    Consume(front);
+    return drained;
+}
+
+void NetData::DeliverDirect(NetReceiveSink& sink, const unsigned char* frame, unsigned bodyOffset)
+{
+    // frame lies in the delivery pack's own buffer, the body behind the header.
+    NET_PACK& pack = *deliveryPack_;
+    pack.flag = frame[0];
+    pack.objectId = static_cast<int8_t>(frame[1]);
+    pack.serviceKind = static_cast<int8_t>(frame[2]);
+    pack.command = frame[7] | (frame[8] << 8);
+    pack.SetBody(bodyOffset, static_cast<unsigned>(BodyLengthOf(frame)));
+    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
 }
 
 void NetData::ResetReceive()
@@ -270,6 +372,11 @@ void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
         const int taken = std::min(got, pending);
         receiveLength_ += taken;
         budget -= taken;
+        if (!sink.WantsRawData()) {
+            if (!CutFramesDirect(sink))
+                return;
+            continue;
+        }
         const int fresh = (receiveLength_ - decryptedCount_) & ~15;
         if (fresh == 0)
             return;

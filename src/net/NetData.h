@@ -33,6 +33,9 @@ class NetReceiveSink {
 public:
     virtual ~NetReceiveSink() = default;
     virtual void OnReceiveEvent(int event, intptr_t a, intptr_t b) = 0;
+    // False when nobody looks at the raw-data event: the routine then skips
+    // it and decrypts each single-frame body straight into its pack.
+    virtual bool WantsRawData() const { return true; }
 };
 
 constexpr int kFrameHeaderSize = 9;
@@ -121,6 +124,14 @@ private:
     // Cuts the decrypted frames at the front; false when a frame is still
     // incomplete or the buffer was dropped (the routine then returns).
     bool CutFrames(NetReceiveSink& sink);
+    // The same for a sink without raw-data event, over bytes of which only
+    // the front [0, decryptedCount_) is plain: a single frame is decrypted
+    // into its pack's buffer once it is all in, never in place.
+    bool CutFramesDirect(NetReceiveSink& sink);
+    // Reports the delivery pack, whose buffer holds the plain frame.
+    void DeliverDirect(NetReceiveSink& sink, const unsigned char* frame, unsigned bodyOffset);
+    // Drops everything after a frame with a bad trailer; false.
+    bool LoseFraming(NetReceiveSink& sink, int front);
     void DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack);
     void DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length);
 

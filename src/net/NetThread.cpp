@@ -40,6 +40,11 @@ void NetThread::Receive(SockObject* socket)
         INetObj* connection;
         Sink(NetThread* t, INetObj* c) : thread(t), connection(c) {}
         void OnReceiveEvent(int event, intptr_t a, intptr_t b) override { thread->Report(connection, event, a, b); }
+        bool WantsRawData() const override
+        {
+            return thread->rawDataWanted_.load(std::memory_order_relaxed) &&
+                   thread->callback_.load(std::memory_order_acquire) != nullptr;
+        }
     } sink(this, trans);
     trans->NetData::Receive(*socket, sink);
 }

@@ -12,6 +12,7 @@ public:
     ~NetThread() override;
 
     void SetCallback(NetCallback callback) override { callback_.store(callback, std::memory_order_release); }
+    void SetRawDataWanted(bool wanted) override { rawDataWanted_.store(wanted, std::memory_order_relaxed); }
     int Start() override { return loop_.Start(); }
     int Stop(int milliseconds) override { return loop_.Stop(milliseconds); }
     void Pause() override { loop_.Pause(); }
@@ -39,5 +40,6 @@ private:
 
     std::atomic<intptr_t> user_{0};
     std::atomic<NetCallback> callback_{nullptr};
+    std::atomic<bool> rawDataWanted_{true};
     SockThread loop_; // last: destroyed (and joined) before the members it calls back into
 };

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -73,6 +75,11 @@ int TcpClient::ConnectBefore(const sockaddr_in& remote, const sockaddr_in* local
         ::close(fd);
         return 0;
     };
+    // Requests are small and each waits for its answer: none may sit in the
+    // kernel until the previous one's acknowledgement comes back. Only a
+    // latency matter, so a refusal does not stop the connection.
+    const int noDelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     if (local && bind(fd, reinterpret_cast<const sockaddr*>(local), sizeof(*local)) != 0)
         return fail(errno);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) != 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace protocol {
 
@@ -46,15 +47,17 @@ public:
 
     // A zero-terminated text field of the given width: up to its first zero
     // byte or its full width, clamped to the bytes present.
-    std::string Text(size_t off, size_t width) const
+    std::string Text(size_t off, size_t width) const { return std::string(TextView(off, width)); }
+    // The same text where it lies in the body.
+    std::string_view TextView(size_t off, size_t width) const
     {
         if (off >= size_)
-            return std::string();
+            return std::string_view();
         if (width > size_ - off)
             width = size_ - off;
         const auto* p = reinterpret_cast<const char*>(data_ + off);
         const void* zero = std::memchr(p, 0, width);
-        return std::string(p, zero ? static_cast<const char*>(zero) - p : width);
+        return std::string_view(p, zero ? static_cast<size_t>(static_cast<const char*>(zero) - p) : width);
     }
 
 private:

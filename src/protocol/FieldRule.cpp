@@ -14,25 +14,37 @@ unsigned KeyCount(std::span<const FieldRule> rules)
     return n;
 }
 
-void PutField(NET_PACK_PARSE& record, unsigned* slot, const char* name, const std::string& value)
-{
-    record.SetName(*slot, name);
-    record.SetValue(*slot, value.c_str());
-    ++*slot;
-}
-
 namespace {
 
-void PutChars(NET_PACK_PARSE& record, unsigned* slot, const char* name, const char* value)
+inline void Put(NET_PACK_PARSE& record, const FieldRule& rule, const char* value, size_t n)
 {
-    record.SetName(*slot, name);
-    record.SetValue(*slot, value);
-    ++*slot;
+    record.AppendField(std::string_view(rule.name, rule.nameLength), std::string_view(value, n));
+}
+
+inline void Put(NET_PACK_PARSE& record, const FieldRule& rule, const char* value, const char* end)
+{
+    Put(record, rule, value, static_cast<size_t>(end - value));
+}
+
+inline void Put(NET_PACK_PARSE& record, const FieldRule& rule, std::string_view value)
+{
+    Put(record, rule, value.data(), value.size());
+}
+
+// The date and time keys of one time value.
+void PutDateTime(NET_PACK_PARSE& record, const FieldRule& rule, const std::tm* t)
+{
+    char buf[kTextBufferSize];
+    const char* end = t ? WriteUnsigned(buf, DateNumber(*t)) : WriteUnsigned(buf, 0);
+    Put(record, rule, buf, end);
+    end = t ? WriteUnsigned(buf, TimeNumber(*t)) : WriteUnsigned(buf, 0);
+    record.AppendField(std::string_view(rule.name2, rule.name2Length),
+                       std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 } // namespace
 
-void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
+void FillFields(NET_PACK_PARSE& record, const ByteReader& in, size_t base,
                 std::span<const FieldRule> rules)
 {
     char buf[kTextBufferSize];
@@ -40,45 +52,38 @@ void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, si
         const size_t at = base + rule.offset;
         switch (rule.kind) {
         case FieldKind::Text:
-            PutField(record, slot, rule.name, in.Text(at, rule.width));
+            Put(record, rule, in.TextView(at, rule.width));
             break;
         case FieldKind::U8:
-            WriteUnsigned(buf, in.U8(at));
-            PutChars(record, slot, rule.name, buf);
+            Put(record, rule, buf, WriteUnsigned(buf, in.U8(at)));
             break;
         case FieldKind::I8:
-            WriteSigned(buf, in.I8(at));
-            PutChars(record, slot, rule.name, buf);
+            Put(record, rule, buf, WriteSigned(buf, in.I8(at)));
             break;
         case FieldKind::I8AsUnsigned:
-            PutField(record, slot, rule.name, UnsignedText(static_cast<uint32_t>(static_cast<int32_t>(in.I8(at)))));
+            Put(record, rule, buf, WriteUnsigned(buf, static_cast<uint32_t>(static_cast<int32_t>(in.I8(at)))));
             break;
         case FieldKind::U16:
-            WriteUnsigned(buf, in.U16(at));
-            PutChars(record, slot, rule.name, buf);
+            Put(record, rule, buf, WriteUnsigned(buf, in.U16(at)));
             break;
         case FieldKind::I32:
-            WriteSigned(buf, in.I32(at));
-            PutChars(record, slot, rule.name, buf);
+            Put(record, rule, buf, WriteSigned(buf, in.I32(at)));
             break;
         case FieldKind::U32:
-            WriteUnsigned(buf, in.U32(at));
-            PutChars(record, slot, rule.name, buf);
+            Put(record, rule, buf, WriteUnsigned(buf, in.U32(at)));
             break;
         case FieldKind::Price:
-            WritePrice(buf, in.F32(at));
-            PutChars(record, slot, rule.name, buf);
+            Put(record, rule, buf, WritePrice(buf, in.F32(at)));
             break;
         case FieldKind::Float:
-            PutField(record, slot, rule.name, FloatText(in.F32(at)));
+            Put(record, rule, FloatText(in.F32(at)));
             break;
         case FieldKind::U16Price:
-            PutField(record, slot, rule.name, PriceText(static_cast<float>(in.U16(at))));
+            Put(record, rule, buf, WritePrice(buf, static_cast<float>(in.U16(at))));
             break;
         case FieldKind::DateTime: {
-            const DateTimeText dt = LocalDateTimeText(in.I32(at));
-            PutField(record, slot, rule.name, dt.date);
-            PutField(record, slot, rule.name2, dt.time);
+            std::tm t{};
+            PutDateTime(record, rule, LocalCalendar(in.I32(at), &t) ? &t : nullptr);
             break;
         }
         case FieldKind::DateTimeOrNow: {
@@ -87,27 +92,35 @@ void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, si
                 const std::time_t now = std::time(nullptr);
                 localtime_r(&now, &t);
             }
-            PutField(record, slot, rule.name, UnsignedText(DateNumber(t)));
-            PutField(record, slot, rule.name2, UnsignedText(TimeNumber(t)));
+            PutDateTime(record, rule, &t);
             break;
         }
-        case FieldKind::Date:
-            PutField(record, slot, rule.name, LocalDateTimeText(in.I32(at)).date);
+        case FieldKind::Date: {
+            std::tm t{};
+            const bool ok = LocalCalendar(in.I32(at), &t);
+            Put(record, rule, buf, WriteUnsigned(buf, ok ? DateNumber(t) : 0));
             break;
+        }
         case FieldKind::Year:
-            PutField(record, slot, rule.name, LocalYearText(in.I32(at)));
+            Put(record, rule, LocalYearText(in.I32(at)));
             break;
-        case FieldKind::Average:
-            PutField(record, slot, rule.name, AverageText(in.F32(at), in.F32(base + rule.offset2)));
+        case FieldKind::Average: {
+            const float volume = in.F32(base + rule.offset2);
+            if (volume == 0.0f)
+                Put(record, rule, "0", 1);
+            else
+                Put(record, rule, buf, WritePrice(buf, in.F32(at) / volume));
             break;
+        }
         }
     }
 }
 
-std::unique_ptr<NET_PACK_PARSE[]> MakeRecords(size_t n, const NET_PACK& pack)
+std::unique_ptr<NET_PACK_PARSE[]> MakeRecords(size_t n, const NET_PACK& pack, RecordContent content)
 {
     std::unique_ptr<NET_PACK_PARSE[]> records(new NET_PACK_PARSE[n]);
     for (size_t i = 0; i < n; ++i) {
+        records[i].SetPublic(content == RecordContent::PublicMarketData);
         records[i].objectId = pack.objectId;
         records[i].serviceKind = pack.serviceKind;
         records[i].flag = pack.flag;

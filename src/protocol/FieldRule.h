@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace protocol {
 
@@ -31,27 +32,43 @@ enum class FieldKind : unsigned char {
 };
 
 struct FieldRule {
+    constexpr FieldRule(const char* key, size_t at, FieldKind k, size_t w = 0, const char* key2 = nullptr,
+                        size_t at2 = 0)
+        : name(key), offset(at), kind(k), width(w), name2(key2), offset2(at2),
+          nameLength(std::char_traits<char>::length(key)),
+          name2Length(key2 ? std::char_traits<char>::length(key2) : 0)
+    {
+    }
     const char* name;
     size_t offset;
     FieldKind kind;
-    size_t width = 0;            // Text only
-    const char* name2 = nullptr; // DateTime: the time key
-    size_t offset2 = 0;          // Average: the volume
+    size_t width;        // Text only
+    const char* name2;   // DateTime: the time key
+    size_t offset2;      // Average: the volume
+    // Kept with the keys so that filling a record never measures them.
+    size_t nameLength;
+    size_t name2Length;
 };
 
 // Number of keys the rows add (DateTime rows add two).
 unsigned KeyCount(std::span<const FieldRule> rules);
 
-// Appends the rows' keys to `record`, whose field slots start at *slot
-// (allocated by the caller with NET_PACK_PARSE::Alloc); *slot advances.
-void FillFields(NET_PACK_PARSE& record, unsigned* slot, const ByteReader& in, size_t base,
-                std::span<const FieldRule> rules);
+// Appends the rows' keys to `record` (the caller reserves room for them with
+// NET_PACK_PARSE::Reserve, so the record never grows while it is filled).
+void FillFields(NET_PACK_PARSE& record, const ByteReader& in, size_t base, std::span<const FieldRule> rules);
 
-// Puts one field into the next slot.
-void PutField(NET_PACK_PARSE& record, unsigned* slot, const char* name, const std::string& value);
+// Appends one field.
+inline void PutField(NET_PACK_PARSE& record, std::string_view name, std::string_view value)
+{
+    record.AppendField(name, value);
+}
+
+// What the records of a decoder can hold: market data of the quote service is
+// public and skips wiping (see NetPack.h); anything else may hold secrets.
+enum class RecordContent { MayHoldSecrets, PublicMarketData };
 
 // n records (new[]), each with the pack's object id, service kind and flag.
-std::unique_ptr<NET_PACK_PARSE[]> MakeRecords(size_t n, const NET_PACK& pack);
+std::unique_ptr<NET_PACK_PARSE[]> MakeRecords(size_t n, const NET_PACK& pack, RecordContent content);
 
 // Hands a finished array to the caller with its count.
 inline NET_PACK_PARSE* Deliver(std::unique_ptr<NET_PACK_PARSE[]> records, size_t n, int* count)

@@ -167,7 +167,7 @@ std::optional<std::vector<size_t>> WalkCountedItems(const ByteReader& in, size_t
 std::string Numbered(const char* stem, size_t i) { return stem + std::to_string(i); }
 
 // The shape of the session and group answers: a fixed header record, then one
-// record per counted item. fillItem(record, slot, offset, k) writes the fields
+// record per counted item. fillItem(in, record, offset, k) appends the fields
 // of the item at offset whose run holds k entries; itemFields(k) says how many.
 struct CountedList {
     int code;
@@ -195,19 +195,17 @@ NET_PACK_PARSE* DecodeCountedList(const NET_PACK* pack, int* count, const Counte
     if (!items)
         return nullptr;
     const size_t n = items->size();
-    auto records = protocol::MakeRecords(n + 1, *pack);
+    auto records = protocol::MakeRecords(n + 1, *pack, protocol::RecordContent::PublicMarketData);
     records[0].command = list.code;
-    records[0].Alloc(protocol::KeyCount(list.header));
-    unsigned slot = 0;
-    protocol::FillFields(records[0], &slot, in, 0, list.header);
+    records[0].Reserve(protocol::KeyCount(list.header));
+    protocol::FillFields(records[0], in, 0, list.header);
     for (size_t i = 0; i < n; ++i) {
         const size_t off = (*items)[i];
         const size_t k = in.U16(off + list.countAt);
         NET_PACK_PARSE& r = records[i + 1];
         r.command = list.code + 1;
-        r.Alloc(static_cast<unsigned>(itemFields(k)));
-        slot = 0;
-        fillItem(in, r, &slot, off, k);
+        r.Reserve(static_cast<unsigned>(itemFields(k)));
+        fillItem(in, r, off, k);
     }
     return protocol::Deliver(std::move(records), n + 1, count);
 }
@@ -252,17 +250,17 @@ NET_PACK_PARSE* ParserSys141::Decode(const NET_PACK* pack, int* count) const
                            layout::kSectionItemHead, layout::kCodeSize, layout::kSectionSize};
     return DecodeCountedList(
         pack, count, list, [](size_t k) { return 2 + 4 * k; },
-        [](const ByteReader& in, NET_PACK_PARSE& r, unsigned* slot, size_t off, size_t k) {
-            protocol::PutField(r, slot, "comm_code", in.Text(off, layout::kCodeSize));
-            protocol::PutField(r, slot, "time_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
+        [](const ByteReader& in, NET_PACK_PARSE& r, size_t off, size_t k) {
+            protocol::PutField(r, "comm_code", in.Text(off, layout::kCodeSize));
+            protocol::PutField(r, "time_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
             for (size_t s = 0; s < k; ++s) {
                 const size_t at = off + layout::kSectionItemHead + s * layout::kSectionSize;
                 const auto start = protocol::LocalDateTimeText(in.I32(at));
                 const auto end = protocol::LocalDateTimeText(in.I32(at + 4));
-                protocol::PutField(r, slot, Numbered("start_date", s + 1).c_str(), start.date);
-                protocol::PutField(r, slot, Numbered("start_time", s + 1).c_str(), start.time);
-                protocol::PutField(r, slot, Numbered("end_date", s + 1).c_str(), end.date);
-                protocol::PutField(r, slot, Numbered("end_time", s + 1).c_str(), end.time);
+                protocol::PutField(r, Numbered("start_date", s + 1), start.date);
+                protocol::PutField(r, Numbered("start_time", s + 1), start.time);
+                protocol::PutField(r, Numbered("end_date", s + 1), end.date);
+                protocol::PutField(r, Numbered("end_time", s + 1), end.time);
             }
         });
 }
@@ -297,16 +295,15 @@ NET_PACK_PARSE* ParserSys143::Decode(const NET_PACK* pack, int* count) const
         off = text.at + text.len;
         pairs.emplace_back(title, text);
     }
-    auto records = protocol::MakeRecords(1, *pack);
+    auto records = protocol::MakeRecords(1, *pack, protocol::RecordContent::PublicMarketData);
     NET_PACK_PARSE& r = records[0];
     r.command = kCode;
-    r.Alloc(static_cast<unsigned>(protocol::KeyCount(kInfoHead) + 1 + 2 * pairs.size()));
-    unsigned slot = 0;
-    protocol::FillFields(r, &slot, in, 0, kInfoHead);
-    protocol::PutField(r, &slot, "num", protocol::UnsignedText(static_cast<uint32_t>(pairs.size())));
+    r.Reserve(static_cast<unsigned>(protocol::KeyCount(kInfoHead) + 1 + 2 * pairs.size()));
+    protocol::FillFields(r, in, 0, kInfoHead);
+    protocol::PutField(r, "num", protocol::UnsignedText(static_cast<uint32_t>(pairs.size())));
     for (size_t i = 0; i < pairs.size(); ++i) {
-        protocol::PutField(r, &slot, Numbered("title", i + 1).c_str(), in.Text(pairs[i].first.at, pairs[i].first.len));
-        protocol::PutField(r, &slot, Numbered("text", i + 1).c_str(), in.Text(pairs[i].second.at, pairs[i].second.len));
+        protocol::PutField(r, Numbered("title", i + 1), in.Text(pairs[i].first.at, pairs[i].first.len));
+        protocol::PutField(r, Numbered("text", i + 1), in.Text(pairs[i].second.at, pairs[i].second.len));
     }
     return protocol::Deliver(std::move(records), 1, count);
 }
@@ -341,11 +338,10 @@ NET_PACK_PARSE* ParserSys145::Decode(const NET_PACK* pack, int* count) const
         items.push_back(it);
         off = it.contentAt + it.contentLen;
     }
-    auto records = protocol::MakeRecords(n + 1, *pack);
+    auto records = protocol::MakeRecords(n + 1, *pack, protocol::RecordContent::PublicMarketData);
     records[0].command = kCode;
-    records[0].Alloc(protocol::KeyCount(kQuoteHeader));
-    unsigned slot = 0;
-    protocol::FillFields(records[0], &slot, in, 0, kQuoteHeader);
+    records[0].Reserve(protocol::KeyCount(kQuoteHeader));
+    protocol::FillFields(records[0], in, 0, kQuoteHeader);
     const int64_t zoneSeconds = int64_t{TimeZoneHourOffset(protocol::kAnnouncementZoneCode)} * 3600;
     for (size_t i = 0; i < n; ++i) {
         const Item& it = items[i];
@@ -357,14 +353,13 @@ NET_PACK_PARSE* ParserSys145::Decode(const NET_PACK* pack, int* count) const
         r.flag = 0;
         std::tm t{};
         SecondsToCalendar(int64_t{in.I32(it.at)} + zoneSeconds, &t);
-        r.Alloc(6);
-        slot = 0;
-        protocol::PutField(r, &slot, "date", protocol::UnsignedText(protocol::DateNumber(t)));
-        protocol::PutField(r, &slot, "time", protocol::UnsignedText(protocol::TimeNumber(t)));
-        protocol::PutField(r, &slot, "info_type", protocol::SignedText(in.I8(it.at + 4)));
-        protocol::PutField(r, &slot, "content_type", protocol::SignedText(in.I8(it.at + 5)));
-        protocol::PutField(r, &slot, "title", in.Text(it.at + layout::kAnnouncementItemHead + 2, it.titleLen));
-        protocol::PutField(r, &slot, "content", in.Text(it.contentAt, it.contentLen));
+        r.Reserve(6);
+        protocol::PutField(r, "date", protocol::UnsignedText(protocol::DateNumber(t)));
+        protocol::PutField(r, "time", protocol::UnsignedText(protocol::TimeNumber(t)));
+        protocol::PutField(r, "info_type", protocol::SignedText(in.I8(it.at + 4)));
+        protocol::PutField(r, "content_type", protocol::SignedText(in.I8(it.at + 5)));
+        protocol::PutField(r, "title", in.Text(it.at + layout::kAnnouncementItemHead + 2, it.titleLen));
+        protocol::PutField(r, "content", in.Text(it.contentAt, it.contentLen));
     }
     return protocol::Deliver(std::move(records), n + 1, count);
 }
@@ -375,11 +370,11 @@ NET_PACK_PARSE* ParserSys146::Decode(const NET_PACK* pack, int* count) const
                            layout::kGroupItemHead, layout::kGroupNameSize, layout::kCodeSize};
     return DecodeCountedList(
         pack, count, list, [](size_t k) { return 2 + k; },
-        [](const ByteReader& in, NET_PACK_PARSE& r, unsigned* slot, size_t off, size_t k) {
-            protocol::PutField(r, slot, "type_name", in.Text(off, layout::kGroupNameSize));
-            protocol::PutField(r, slot, "comm_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
+        [](const ByteReader& in, NET_PACK_PARSE& r, size_t off, size_t k) {
+            protocol::PutField(r, "type_name", in.Text(off, layout::kGroupNameSize));
+            protocol::PutField(r, "comm_num", protocol::UnsignedText(static_cast<uint32_t>(k)));
             for (size_t c = 0; c < k; ++c)
-                protocol::PutField(r, slot, Numbered("comm", c + 1).c_str(),
+                protocol::PutField(r, Numbered("comm", c + 1).c_str(),
                                    in.Text(off + layout::kGroupItemHead + c * layout::kCodeSize, layout::kCodeSize));
         });
 }
@@ -393,13 +388,12 @@ NET_PACK_PARSE* ParserSys183::Decode(const NET_PACK* pack, int* count) const
     const ByteReader in = protocol::BodyOf(*pack);
     if (!in.Has(0, layout::kDocumentHeaderSize))
         return nullptr;
-    auto records = protocol::MakeRecords(1, *pack);
+    auto records = protocol::MakeRecords(1, *pack, protocol::RecordContent::PublicMarketData);
     NET_PACK_PARSE& r = records[0];
     r.command = kCode;
-    r.Alloc(protocol::KeyCount(kQuoteHeader) + 1);
-    unsigned slot = 0;
-    protocol::FillFields(r, &slot, in, 0, kQuoteHeader);
+    r.Reserve(protocol::KeyCount(kQuoteHeader) + 1);
+    protocol::FillFields(r, in, 0, kQuoteHeader);
     // A length past the body takes the bytes present (Text clamps).
-    protocol::PutField(r, &slot, "xml", in.Text(layout::kDocumentHeaderSize, in.U32(13)));
+    protocol::PutField(r, "xml", in.Text(layout::kDocumentHeaderSize, in.U32(13)));
     return protocol::Deliver(std::move(records), 1, count);
 }

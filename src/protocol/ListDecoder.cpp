@@ -5,18 +5,16 @@ namespace protocol {
 NET_PACK_PARSE* BuildList(const NET_PACK& pack, int* count, const ListLayout& layout, const ByteReader& in,
                           const ByteReader& items, size_t itemBase, size_t n)
 {
-    auto records = MakeRecords(n + 1, pack);
+    auto records = MakeRecords(n + 1, pack, RecordContent::PublicMarketData); // quote lists and history only
     records[0].command = layout.headerType;
-    records[0].Alloc(KeyCount(layout.header));
-    unsigned slot = 0;
-    FillFields(records[0], &slot, in, 0, layout.header);
+    records[0].Reserve(KeyCount(layout.header));
+    FillFields(records[0], in, 0, layout.header);
     const unsigned itemKeys = KeyCount(layout.item);
     for (size_t i = 0; i < n; ++i) {
         NET_PACK_PARSE& r = records[i + 1];
         r.command = layout.itemType;
-        r.Alloc(itemKeys);
-        slot = 0;
-        FillFields(r, &slot, items, itemBase + i * layout.itemSize, layout.item);
+        r.Reserve(itemKeys);
+        FillFields(r, items, itemBase + i * layout.itemSize, layout.item);
     }
     return Deliver(std::move(records), n + 1, count);
 }

@@ -57,12 +57,11 @@ NET_PACK_PARSE* DecodeFixed(const NET_PACK* pack, int* count, size_t size, std::
     const bool bare = in.Size() == 0;
     if ((bare && !emptyIsBare) || (!bare && !in.Has(0, size)))
         return nullptr;
-    auto records = protocol::MakeRecords(1, *pack);
+    auto records = protocol::MakeRecords(1, *pack, protocol::RecordContent::MayHoldSecrets);
     records[0].command = pack->command;
     if (!bare) {
-        records[0].Alloc(protocol::KeyCount(rules));
-        unsigned slot = 0;
-        protocol::FillFields(records[0], &slot, in, 0, rules);
+        records[0].Reserve(protocol::KeyCount(rules));
+        protocol::FillFields(records[0], in, 0, rules);
     }
     return protocol::Deliver(std::move(records), 1, count);
 }
@@ -93,7 +92,7 @@ NET_PACK_PARSE* ParserSys007::Decode(const NET_PACK* pack, int* count) const
     if (!pack)
         return nullptr;
     const protocol::ByteReader in = protocol::BodyOf(*pack);
-    auto records = protocol::MakeRecords(1, *pack);
+    auto records = protocol::MakeRecords(1, *pack, protocol::RecordContent::MayHoldSecrets);
     records[0].command = pack->command;
     records[0].AddField(std::string("description"), in.Text(0, in.Size()));
     return protocol::Deliver(std::move(records), 1, count);

@@ -9,6 +9,11 @@
 namespace protocol {
 namespace {
 
+// "00" to "99".
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
 template <typename Int>
 char* WriteInt(char* buf, Int value)
 {
@@ -56,13 +61,31 @@ char* WritePrice(char* buf, float x)
         return buf + sizeof kZero - 1;
     }
     const bool negative = cents < 0;
-    const uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
     if (negative)
         *p++ = '-';
-    p = std::to_chars(p, buf + kTextBufferSize - 4, u / 100).ptr;
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + (u % 100) / 10);
-    *p++ = static_cast<char>('0' + u % 10);
+    // Digits from the right, two at a time, into a scratch the size of any
+    // int64: this runs for nearly every value of a quote answer.
+    char digits[24];
+    char* d = digits + sizeof digits;
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (u % 100), 2);
+    *--d = '.';
+    u /= 100;
+    while (u >= 100) {
+        d -= 2;
+        std::memcpy(d, kPairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        d -= 2;
+        std::memcpy(d, kPairs + 2 * u, 2);
+    } else {
+        *--d = static_cast<char>('0' + u);
+    }
+    const size_t n = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, n);
+    p += n;
     *p = 0;
     return p;
 }

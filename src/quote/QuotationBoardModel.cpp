@@ -41,7 +41,7 @@ int64_t LocalDateTime(int date, int hhmmss)
     return t == static_cast<time_t>(-1) ? -1 : static_cast<int64_t>(t);
 }
 
-QuotationBoardModel::QuotationBoardModel(IQuotationBoardHost& host, const IPackRegist* self)
+QuotationBoardModel::QuotationBoardModel(IQuotationBoardHost& host, IPackRegist* self)
     : host_(host), self_(self), table_(BuildQuotaColumnTable())
 {
 }
@@ -324,7 +324,7 @@ void QuotationBoardModel::SendRequest(int type, const std::string& market, const
         return;
     IPCS_QUOTA_DATA_REQUEST request;
     request.requestModule = kRequestModuleBoard;
-    request.requester = const_cast<IPackRegist*>(self_);
+    request.requester = self_;
     request.marketCode.Assign(market.data(), market.size());
     request.commodityCode.Assign(code.data(), code.size());
     request.requestType = type;

@@ -63,7 +63,7 @@ public:
     static constexpr int kMinPeriodMs = 100;
 
     // `self` is the board's receiver: its replies name it as requester.
-    QuotationBoardModel(IQuotationBoardHost& host, const IPackRegist* self);
+    QuotationBoardModel(IQuotationBoardHost& host, IPackRegist* self);
 
     const QuotaColumnTable& ColumnTable() const { return table_; }
     // The list the board fills (owned by its window).
@@ -118,7 +118,7 @@ private:
     bool SendRowCommodity(int row, QuoteRecord* record);
 
     IQuotationBoardHost& host_;
-    const IPackRegist* self_;
+    IPackRegist* self_; // named in requests as their requester; only compared in replies
     QuotListModel* list_ = nullptr;
     QuotaColumnTable table_;
     QuoteMap map_;

@@ -96,7 +96,7 @@ void MergeDeals(std::vector<DealEntry>* deals, const std::vector<DealEntry>& inc
     deals->insert(deals->end(), incoming.begin(), incoming.end());
 }
 
-TransferBoardModel::TransferBoardModel(ITransferBoardHost& host, const IPackRegist* self) : host_(host), self_(self)
+TransferBoardModel::TransferBoardModel(ITransferBoardHost& host, IPackRegist* self) : host_(host), self_(self)
 {
 }
 
@@ -331,7 +331,7 @@ void TransferBoardModel::RequestDeals()
     request.requestType = QRT_DEALS;
     request.requestTimeType = QTT_FROM_START;
     request.requestModule = kRequestModuleTransfer;
-    request.requester = const_cast<IPackRegist*>(self_);
+    request.requester = self_;
     request.marketCode.Assign(market_.data(), market_.size());
     request.commodityCode.Assign(commodity_.data(), commodity_.size());
     request.startDate = dealDate_;

@@ -77,7 +77,7 @@ public:
         std::vector<std::string> shownNos;
     };
 
-    TransferBoardModel(ITransferBoardHost& host, const IPackRegist* self);
+    TransferBoardModel(ITransferBoardHost& host, IPackRegist* self);
 
     bool Accept(const INTER_PACK* message) const;
     void Handle(const INTER_PACK& message);
@@ -118,7 +118,7 @@ private:
     ListState& MutableList(int side) { return side == SideBuy ? buyList_ : sellList_; }
 
     ITransferBoardHost& host_;
-    const IPackRegist* self_;
+    IPackRegist* self_; // named in requests as their requester; only compared in replies
     std::string market_;
     std::string commodity_;
     MarketInfo info_;

@@ -10,6 +10,7 @@
 #include "platform/QtColor.h"
 #include "platform/QtText.h"
 #include "trade/CTradeListGrid.h"
+#include "trade/ExportGrid.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeModalBoxes.h"
 
@@ -129,9 +130,9 @@ CViewConsignP::CViewConsignP(QWidget* parent, BankSignClient* signer)
             [this](const QString& t) { m_model.SetQuantityText(platform::ToGbk(t)); });
     connect(m_orderNo, &QLineEdit::textEdited, this,
             [this](const QString& t) { m_model.SetOrderNoText(platform::ToGbk(t)); });
-    connect(m_order, &QPushButton::clicked, this, [this] { m_model.PlaceOrder(); });
-    connect(m_lookup, &QPushButton::clicked, this, [this] { m_model.LookupCommand(); });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model.RefreshPositions(); });
+    connect(m_order, &QPushButton::clicked, this, [this] { OnCommand(kOrderButton); });
+    connect(m_lookup, &QPushButton::clicked, this, [this] { OnCommand(1071); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { OnCommand(6077); });
     for (QWidget* w : {static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_price),
                        static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_order),
                        static_cast<QWidget*>(m_orderNo)})
@@ -158,6 +159,17 @@ QWidget* CViewConsignP::Control(int id) const
     case kOrderNoField: return m_orderNo;
     case kOrderButton: return m_order;
     default: return nullptr;
+    }
+}
+
+void CViewConsignP::OnCommand(int id)
+{
+    switch (id) {
+    case kOrderButton: m_model.PlaceOrder(); break;
+    case 6077: m_model.RefreshPositions(); break;
+    case 1071: m_model.LookupCommand(); break;
+    case 1049: ExportGridAsCsv(this, m_grid->Model(), 4); break;
+    default: break;
     }
 }
 
@@ -293,7 +305,12 @@ void CViewConsignP::OnMessage(unsigned msg, platform::WPARAM wParam, platform::L
         Focus(ModeLookOf(m_model.Mode()).dealOrder ? kOrderNoField : kCodeField);
         break;
     case UM_GRID_REFRESH: m_model.RefreshPositions(); break;
-    case UM_GRID_DBLCLK: m_model.PositionDoubleClicked(static_cast<int>(lParam)); break;
+    case UM_GRID_DBLCLK: {
+        const int row = static_cast<int>(lParam);
+        if (row >= 0 && row < m_grid->Model().GetNumberRows())
+            m_model.PositionDoubleClicked(platform::ToGbk(QString::fromStdString(m_grid->Model().QuickGetText(0, row))));
+        break;
+    }
     default: (void)wParam; break;
     }
 }

@@ -34,6 +34,9 @@ public:
 
     void SetSigner(Signer signer) { m_signer = std::move(signer); }
     void SetMode(int mode) { m_model.SetMode(mode); }
+    // The form's commands: 6066 order, 6077 refresh, 1071 lookup, 1049
+    // export of the positions (hidden).
+    void OnCommand(int id);
     bool AcceptPack(const INTER_PACK* message) override { return m_model.Accepts(message); }
 
     trade::ConsignModel& Model() { return m_model; }

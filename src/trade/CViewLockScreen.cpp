@@ -88,6 +88,13 @@ void CViewLockScreen::OnMessage(unsigned msg, platform::WPARAM wParam, platform:
         }
         return;
     }
+    if (msg == UM_VIEW_ACTIVATE) {
+        // The controller shows the lock: nothing of the trade part stays open over it.
+        CloseTradeModalBoxes();
+        ClearEdit();
+        m_edit->setFocus();
+        return;
+    }
     if (msg != UM_PACK_ARRIVED)
         return;
     Drain([](INTER_PACK& message) {
@@ -115,6 +122,12 @@ bool CViewLockScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CViewLockScreen::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    CloseTradeModalBoxes();
 }
 
 void CViewLockScreen::resizeEvent(QResizeEvent* e)

@@ -25,6 +25,7 @@ public:
 protected:
     void OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* e) override;
 

@@ -8,6 +8,7 @@
 #include "platform/QtColor.h"
 #include "platform/QtText.h"
 #include "trade/CTradeListGrid.h"
+#include "trade/ExportGrid.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeModalBoxes.h"
 
@@ -85,6 +86,7 @@ void CViewReConsignP::OnCommand(int id)
     case kCancelAll: m_model.CancelMany(ReConsignModel::Bulk::All); break;
     case kCancelBuys: m_model.CancelMany(ReConsignModel::Bulk::Buys); break;
     case kCancelSells: m_model.CancelMany(ReConsignModel::Bulk::Sells); break;
+    case kExport: ExportGridAsCsv(this, m_grid->Model(), 5); break;
     case kCheckAll:
         GridSetAllChecks(m_grid->Model(), 0);
         m_grid->RedrawAll();

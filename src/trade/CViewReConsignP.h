@@ -29,6 +29,7 @@ public:
     static constexpr int kCancelBuys = 6026;
     static constexpr int kCancelSells = 6027;
     static constexpr int kCheckAll = 1042;
+    static constexpr int kExport = 1049;
 
     explicit CViewReConsignP(QWidget* parent = nullptr, BankSignClient* signer = nullptr);
     ~CViewReConsignP() override;

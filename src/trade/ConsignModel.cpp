@@ -108,7 +108,21 @@ void ConsignModel::Handle(const INTER_PACK& message)
 {
     switch (message.Code()) {
     case IPC_QUOTA_MARK: OnMarket(message); break;
-    case IPC_LOGIN: OnLogin(); break;
+    case IPC_LOGIN:
+        if (static_cast<const IPCS_LOGIN&>(message).loggedIn != 0) {
+            OnLogin();
+        } else {
+            // Logged out: nothing to ask, nothing of the old session kept.
+            if (inProgress_)
+                EndOrder();
+            lookupPending_ = false;
+            ClearForm(false);
+            positions_.clear();
+            totalMarketValue_ = totalIncome_ = 0;
+            ++positionsVersion_;
+            host_.Changed();
+        }
+        break;
     case IPC_NET_CON_STATUS: {
         const auto& status = static_cast<const IPCS_NET_CON_STATUS&>(message);
         if (status.link == 0)
@@ -194,10 +208,12 @@ double ConsignModel::PriceValue() const { return platform::ParseDouble(form_.pri
 
 int64_t ConsignModel::QuantityValue() const
 {
+    // Truncated toward zero; the field takes 9 digits, the bounds keep the
+    // conversion defined whatever the text.
     const double value = platform::ParseDouble(form_.quantity);
-    if (!(value >= 0) || value >= 9.0e18)
-        return value >= 9.0e18 ? INT64_MAX : 0;
-    return static_cast<int64_t>(value);
+    if (!(value > 0))
+        return 0;
+    return value >= 9.0e18 ? INT64_MAX : static_cast<int64_t>(value);
 }
 
 void ConsignModel::Reset()
@@ -462,15 +478,14 @@ void ConsignModel::OnMarket(const INTER_PACK& message)
     names_ = staging_;
 }
 
-void ConsignModel::PositionDoubleClicked(int row)
+void ConsignModel::PositionDoubleClicked(const std::string& code)
 {
-    if (row < 0 || row >= static_cast<int>(positions_.size()) || inProgress_)
+    // By the code the row shows: a heading sort reorders the grid's rows.
+    const auto it = std::find_if(positions_.begin(), positions_.end(),
+                                 [&](const PositionRecord& p) { return !code.empty() && p.stock_code == code; });
+    if (it == positions_.end() || inProgress_)
         return;
-    const PositionRecord& position = positions_[static_cast<size_t>(row)];
-    if (position.stock_code.empty())
-        return;
-    const std::string code = position.stock_code;
-    const std::string name = position.stock_name;
+    const std::string name = it->stock_name;
     if (mode_ != kIntentSell) {
         SetMode(kIntentSell);
         SyncTree(1);
@@ -688,10 +703,13 @@ void ConsignModel::OnPrecheckAnswer(const INTER_PACK& message)
 {
     if (!precheckPending_)
         return;
-    precheckPending_ = false;
     int64_t errorNo = 0;
     std::string errorInfo;
-    ReadPrecheckAnswer(&message, kActionOrder, &kept_, &errorNo, &errorInfo);
+    bool found = false;
+    ReadPrecheckAnswer(&message, kActionOrder, &kept_, &errorNo, &errorInfo, &found);
+    if (IsOthersPrecheck(message, errorNo, found))
+        return; // the cancel view's: ours is still to come
+    precheckPending_ = false;
     if (errorNo != 0) {
         EndOrder();
         host_.Box(PrecheckErrorText(errorNo, errorInfo), "预处理失败", MB_ICONERROR);

@@ -135,8 +135,12 @@ public:
     void PlaceOrder();
     void LookupCommand();
     void RefreshPositions();
-    void PositionDoubleClicked(int row);
+    // A position row double-clicked, named by its code (the summary row
+    // and the placeholder name none).
+    void PositionDoubleClicked(const std::string& code);
     void OnTimeLimit();
+    // Tells the function tree to select child `child` of its first root.
+    void SyncTree(int child);
 
     const ConsignForm& Form() const { return form_; }
     bool FieldEnabled(int controlId) const;
@@ -168,7 +172,6 @@ private:
     void RequestMaxAmount();
     void ShowMaxAmount(bool arrived);
     void LookupStart();
-    void SyncTree(int child);
     void SendSyncTransfer(int mode, const std::string& orderNo);
     bool PostRequest(const TradeRequest& request);
 

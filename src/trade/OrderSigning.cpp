@@ -93,9 +93,16 @@ std::string SignCheckText(SignCheck check)
     }
 }
 
-bool ReadPrecheckAnswer(const INTER_PACK* message, int64_t action, SignOrderRecord* kept, int64_t* errorNo,
-                        std::string* errorInfo)
+bool IsOthersPrecheck(const INTER_PACK& message, int64_t errorNo, bool found)
 {
+    const auto* list = dynamic_cast<const IPCS_RECV_LIST*>(&message);
+    return list && list->requester == 0 && errorNo == 0 && !found;
+}
+
+bool ReadPrecheckAnswer(const INTER_PACK* message, int64_t action, SignOrderRecord* kept, int64_t* errorNo,
+                        std::string* errorInfo, bool* found)
+{
+    *found = false;
     TradeAnswer answer;
     if (!ReadTradeAnswer(message, kPrecheckCommand, kPrecheckCommand, &answer))
         return false;
@@ -108,8 +115,10 @@ bool ReadPrecheckAnswer(const INTER_PACK* message, int64_t action, SignOrderReco
     for (const NET_PACK_PARSE* row : answer.rows) {
         SignOrderRecord record;
         record.Read(*row);
-        if (record.entrust_action == action)
+        if (record.entrust_action == action) {
             *kept = record;
+            *found = true;
+        }
     }
     return true;
 }

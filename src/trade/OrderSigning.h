@@ -75,11 +75,14 @@ SignCheck CheckForSigning(const SignOrderRecord& record, const ConfirmedOrder& c
 std::string SignCheckText(SignCheck check);
 
 // The pre-processing answer of `action`: true when message is a 676 answer
-// with error_no. With error_no 0 the last row of that action becomes *kept;
-// without such a row *kept is left reset to the action (it then matches
-// nothing that was confirmed).
+// with error_no. With error_no 0 the last row of that action becomes *kept
+// and *found is set; without such a row *kept is left reset to the action
+// (it then matches nothing that was confirmed).
 bool ReadPrecheckAnswer(const INTER_PACK* message, int64_t action, SignOrderRecord* kept, int64_t* errorNo,
-                        std::string* errorInfo);
+                        std::string* errorInfo, bool* found);
+// An answer delivered to every receiver (no requester) that holds no row of
+// the view's action belongs to another view's pre-processing.
+bool IsOthersPrecheck(const INTER_PACK& message, int64_t errorNo, bool found);
 
 // The leading eight pairs of the order requests (the exchange fifth).
 void AddOrderHeader(TradeRequest& request, int function);

@@ -181,10 +181,13 @@ void ReConsignModel::OnPrecheckAnswer(const INTER_PACK& message)
 {
     if (!precheckPending_)
         return;
-    precheckPending_ = false;
     int64_t errorNo = 0;
     std::string errorInfo;
-    ReadPrecheckAnswer(&message, kActionCancel, &kept_, &errorNo, &errorInfo);
+    bool found = false;
+    ReadPrecheckAnswer(&message, kActionCancel, &kept_, &errorNo, &errorInfo, &found);
+    if (IsOthersPrecheck(message, errorNo, found))
+        return; // order entry's: ours is still to come
+    precheckPending_ = false;
     if (errorNo != 0) {
         host_.Box(PrecheckErrorText(errorNo, errorInfo), "预处理失败", box::kError);
         return;

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 
@@ -672,14 +673,6 @@ TEST(GlobalTimers, IdleLockOncePerIdlePeriod)
 
 // ---- drop reports ----
 
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(GlobalDrops, ReceiverQueueDropsAreReportedOnceWhenReceiversLeaveAndReturn)
 {
     testsupport::ScratchDir dir("global-drops");
@@ -702,6 +695,8 @@ TEST(GlobalDrops, ReceiverQueueDropsAreReportedOnceWhenReceiversLeaveAndReturn)
         }
     };
     post(static_cast<int>(IPackRegist::kQueueLimit) + 3);
+    // Every post broadcast before the clock moves, so each report sees them all.
+    ASSERT_TRUE(WaitUntil([&] { return r.DroppedCount() == 3; }));
     ASSERT_TRUE(Step(g, clock, 1000));
     // The receiver leaves (as the data manager does on every login change)
     // and comes back with the drops it had: nothing new to report.
@@ -710,6 +705,7 @@ TEST(GlobalDrops, ReceiverQueueDropsAreReportedOnceWhenReceiversLeaveAndReturn)
     g.RegisterReceiver(&r);
     ASSERT_TRUE(Step(g, clock, 3000));
     post(2);
+    ASSERT_TRUE(WaitUntil([&] { return r.DroppedCount() == 5; }));
     ASSERT_TRUE(Step(g, clock, 4000));
     g.StopBackgroundThread();
     LogWriter::Instance().Close();
@@ -719,9 +715,16 @@ TEST(GlobalDrops, ReceiverQueueDropsAreReportedOnceWhenReceiversLeaveAndReturn)
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string log = buffer.str();
-    EXPECT_EQ(Occurrences(log, "receiver queues full: 3 message(s) dropped"), 1u) << log;
-    EXPECT_EQ(Occurrences(log, "receiver queues full: 2 message(s) dropped"), 1u) << log;
-    EXPECT_EQ(Occurrences(log, "receiver queues full"), 2u) << log;
+    // Each drop is reported exactly once: the counts add up to the five
+    // drops, none wrapped or repeated when the receiver left and came back
+    // (when the two later drops are reported is up to the thread's timing).
+    const std::string tag = "receiver queues full: ";
+    std::vector<unsigned long long> counts;
+    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
+        counts.push_back(std::stoull(log.substr(at + tag.size())));
+    ASSERT_FALSE(counts.empty()) << log;
+    EXPECT_EQ(counts.front(), 3u) << log;
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0ull), 5u) << log;
 }
 
 } // namespace

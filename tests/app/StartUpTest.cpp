@@ -261,6 +261,13 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
     EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Quote, 1, std::chrono::seconds(5)));
     EXPECT_TRUE(sim.WaitForHeartbeats(exsim::Service::Trade, 1, std::chrono::seconds(5)));
 
+    // The toolbar's pair switches the quote part between the two boards.
+    frame->ToolButton(1)->trigger();
+    EXPECT_TRUE(Until([&] { return frame->View(mainframe::kViewTransfer)->isVisible(); }));
+    EXPECT_FALSE(frame->View(mainframe::kViewQuotation)->isVisible());
+    frame->ToolButton(0)->trigger();
+    EXPECT_TRUE(Until([&] { return frame->View(mainframe::kViewQuotation)->isVisible(); }));
+
     frame->close();
     EXPECT_TRUE(frame->IsClosed());
     EXPECT_EQ(frameCloses, 1);
@@ -327,6 +334,49 @@ TEST_F(StartUpTest, MainWindowScreenshotAfterTheDemoLogin)
     EXPECT_EQ(frame->View(mainframe::kViewFuncTree)->width(), 130);
     EXPECT_NEAR(frame->StackSplitter()->sizes().value(1), 340, frame->StackSplitter()->handleWidth());
     app->ExitInstance();
+}
+
+// The toolbar's trade button logs the trade side out and in again: the
+// second login runs the bank step again and the trade link is the new one.
+TEST_F(StartUpTest, TradeLogoutAndLoginAgainFromTheToolbar)
+{
+    auto app = Start("10000001", [](CDlgLogin& d, int) {
+        QTimer::singleShot(0, &d, [&d] {
+            d.AccountEdit()->setText(QStringLiteral("10000001"));
+            d.PasswordEdit()->setText(QString::fromLatin1(exsim::kDemoPassword));
+            d.CaptchaEdit()->setText(d.CaptchaText());
+            d.OnLogin();
+        });
+        QTimer::singleShot(15000, &d, [&d] { d.done(QDialog::Rejected); });
+    });
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    Global* global = Global::Instance();
+    frame->ToolButton(3)->trigger();
+    EXPECT_EQ(global->LoginMode(), 1);
+    EXPECT_FALSE(global->TradeLink().HasConnection());
+    EXPECT_TRUE(Until([&] { return sim.ConnectionCount(exsim::Service::Trade) == 0; }));
+    EXPECT_TRUE(Until([&] { return frame->ToolButton(3)->text() == QStringLiteral("登录"); }));
+
+    frame->ToolButton(3)->trigger();
+    EXPECT_EQ(loginDialogs, 2);
+    EXPECT_EQ(global->LoginMode(), 3);
+    EXPECT_EQ(bank.AcceptedCount(), 2);
+    EXPECT_TRUE(global->TradeLink().HasConnection());
+    EXPECT_TRUE(global->QuoteLink().HasConnection());
+    EXPECT_TRUE(Until([&] { return frame->ToolButton(3)->text() == QStringLiteral("交易退出"); }));
+    EXPECT_TRUE(frame->StackSplitter()->isVisible());
+    // The new trade link carries the controller's sends.
+    const size_t before = sim.Heartbeats().size();
+    INTER_PACK_NET_SEND heartbeat;
+    heartbeat.pack = std::make_unique<NET_PACK>();
+    heartbeat.pack->objectId = 3;
+    heartbeat.pack->command = 4;
+    global->Post(&heartbeat);
+    EXPECT_TRUE(Until([&] { return sim.Heartbeats().size() > before; }));
+    EXPECT_TRUE(boxes.empty());
+    app->ExitInstance();
+    EXPECT_TRUE(ConnectionsClosed());
 }
 
 // A lost quote link opens the quote login again; while that dialog is up
@@ -461,6 +511,9 @@ TEST_F(StartUpTest, StartRefusalsShowTheirMessageAndEnd)
          [](const fs::path& d) { std::ofstream(d / "client.ini", std::ios::app) << "frame_key = 0011\n"; },
          CTransactionApp::Outcome::FrameKeyRefused,
          QStringLiteral("client.ini: frame_key must be exactly 32 hexadecimal digits")},
+        {"malformed history key",
+         [](const fs::path& d) { std::ofstream(d / "client.ini", std::ios::app) << "history_key = 00\n"; },
+         CTransactionApp::Outcome::HistoryKeyRefused, QStringLiteral("client.ini: history_key")},
         {"mistyped frame key name",
          [](const fs::path& d) { std::ofstream(d / "client.ini", std::ios::app) << "frame_kye = 00\n"; },
          CTransactionApp::Outcome::SettingsRefused, QStringLiteral("client.ini: unknown key \"frame_kye\"")},

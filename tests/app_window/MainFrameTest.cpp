@@ -287,6 +287,27 @@ TEST_F(MainFrameTest, TradeLogoutAndLoginInModeThree)
     EXPECT_GE(Placeholder(kViewLockScreen)->Activations(), 1);
 }
 
+// While a login dialog runs, the offline switch arrives: the mode the login
+// leaves is built on the switched one, not on the mode before the dialog.
+TEST_F(MainFrameTest, ModeAfterALoginDialogKeepsWhatChangedMeanwhile)
+{
+    Make(1);
+    login->dialogs = {{1, 2}};
+    login->onDialog = [&] { frame->OnCommand(mainframe::ID_OFFLINE); };
+    frame->OnCommand(ID_TRADE_LOGIN);
+    EXPECT_EQ(global->LoginMode(), 6);
+    Settle();
+    EXPECT_TRUE(frame->StackSplitter()->isVisible());
+
+    // And a quote relogin during which the trade side was logged out.
+    login->dialogs = {{1, 1}};
+    login->onDialog = [&] { frame->OnCommand(mainframe::ID_TRADE_LOGOUT); };
+    frame->OnCommand(mainframe::ID_QUOTE_LOGIN);
+    EXPECT_EQ(global->LoginMode(), 1);
+    Settle();
+    EXPECT_FALSE(frame->TradeSplitter()->isVisible());
+}
+
 TEST_F(MainFrameTest, QuoteOnlyStartSaysLogin)
 {
     Make(1);

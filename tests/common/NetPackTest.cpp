@@ -212,3 +212,56 @@ TEST(NetPack, SettersAcceptTheirOwnStoredText)
     EXPECT_EQ(p.Name(0), "name2");
     EXPECT_EQ(p.Value(1), "value3");
 }
+
+TEST(NetPack, PublicMarkNeverPassesFromASecretRecord)
+{
+    // Public records are left unwiped: a copy that takes anything from a
+    // record that may hold secrets must stay wiped.
+    NET_PACK_PARSE secret;
+    secret.AddField("password", "hunter2");
+    NET_PACK_PARSE market;
+    market.SetPublic(true);
+    market.AddField("price", "12.34");
+
+    std::unique_ptr<NET_PACK> marketClone(market.Clone());
+    EXPECT_TRUE(static_cast<NET_PACK_PARSE&>(*marketClone).IsPublic());
+    std::unique_ptr<NET_PACK> secretClone(secret.Clone());
+    EXPECT_FALSE(static_cast<NET_PACK_PARSE&>(*secretClone).IsPublic());
+
+    NET_PACK_PARSE copied;
+    copied.SetPublic(true);
+    copied.CopyFrom(secret);
+    EXPECT_FALSE(copied.IsPublic());
+    EXPECT_EQ(copied.Value(0), "hunter2");
+
+    NET_PACK_PARSE taken;
+    taken.SetPublic(true);
+    taken.TakeFrom(secret);
+    EXPECT_FALSE(taken.IsPublic());
+
+    NET_PACK_PARSE fresh; // a new record is not public, so a copy into it stays wiped
+    fresh.CopyFrom(market);
+    EXPECT_FALSE(fresh.IsPublic());
+    EXPECT_EQ(fresh.Value(0), "12.34");
+}
+
+TEST(NetPack, AppendFieldIntoReservedRoomTakesItsOwnText)
+{
+    for (bool isPublic : {false, true}) {
+        NET_PACK_PARSE p;
+        p.SetPublic(isPublic);
+        p.Reserve(3);
+        p.AppendField("a_long_name_past_the_short_buffer", "first value, long enough for the heap");
+        p.AppendField(p.Name(0), p.Value(0)); // within the reserved room
+        p.AppendField(p.Value(1), p.Name(1));
+        p.AppendField(p.Name(2), "grows now");
+        ASSERT_EQ(p.Count(), 4u);
+        EXPECT_EQ(p.Name(1), "a_long_name_past_the_short_buffer");
+        EXPECT_EQ(p.Value(1), "first value, long enough for the heap");
+        EXPECT_EQ(p.Name(2), "first value, long enough for the heap");
+        EXPECT_EQ(p.Name(3), p.Name(2));
+        EXPECT_EQ(p.Value(3), "grows now");
+        p.Reserve(2); // clears
+        EXPECT_EQ(p.Count(), 0u);
+    }
+}

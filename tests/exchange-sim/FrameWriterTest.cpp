@@ -90,6 +90,7 @@ TEST(FrameWriter, SplitsAboveTheLimitAndTheClientJoinsTheSet)
         {255 * 10, 10, std::vector<int>(255, 10)},
     };
     NetData sender(kKey);
+    std::vector<unsigned char> reused; // as a connection reuses its last answer's storage
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         Packet p;
@@ -99,6 +100,8 @@ TEST(FrameWriter, SplitsAboveTheLimitAndTheClientJoinsTheSet)
         int frames = 0;
         const auto bytes = EncodeAnswerFrames(sender, p, c.limit, {}, &frames);
         ASSERT_EQ(frames, static_cast<int>(c.lengths.size()));
+        EXPECT_EQ(EncodeAnswerFramesInto(sender, p, c.limit, {}, &reused), frames);
+        EXPECT_EQ(reused, bytes); // nothing left over from a larger answer before
         const auto headers = Headers(bytes);
         ASSERT_EQ(headers.size(), c.lengths.size());
         for (size_t k = 0; k < headers.size(); ++k) {
@@ -127,6 +130,9 @@ TEST(FrameWriter, RefusesMoreThan255FragmentsAndCanSpoilTheTrailer)
     int frames = -1;
     EXPECT_TRUE(EncodeAnswerFrames(sender, p, 10, {}, &frames).empty());
     EXPECT_EQ(frames, 0);
+    std::vector<unsigned char> reused(100, 1);
+    EXPECT_EQ(EncodeAnswerFramesInto(sender, p, 10, {}, &reused), 0);
+    EXPECT_TRUE(reused.empty());
 
     // A spoiled trailer makes the client drop the frame and everything
     // buffered behind it: of good, spoiled, good only the first arrives.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -598,4 +599,47 @@ TEST(NetTransDeathTest, ConnectUnderARunningThreadFromAnotherThreadIsCaught)
     trans.Close();
     EXPECT_EQ(trans.Connect("127.0.0.1", listener.LocalPort(), 0, 2000, nullptr), 1); // off the thread: fine
     thread.reset();
+}
+
+TEST_F(LoopbackTest, WithoutRawDataListenerPacketsStillArriveWhole)
+{
+    client->SetRawDataWanted(false);
+    NetTrans trans(kKey);
+    NetTrans* peer = ConnectToServer(trans);
+    ASSERT_NE(peer, nullptr);
+    ASSERT_EQ(client->AddSync(&trans), 1);
+    const std::vector<unsigned char> frame = peer->EncodeFrame(Pack(0x102, "split across writes").get());
+    ASSERT_TRUE(peer->SendFrameBytes(frame.data(), 21));
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(peer->SendFrameBytes(frame.data() + 21, frame.size() - 21));
+    std::string big(100000, 'q');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 23);
+    std::vector<unsigned char> joined;
+    for (const auto& f : EncodeFragmentSet(*peer, *Pack(0x183, big), 30000))
+        joined.insert(joined.end(), f.begin(), f.end());
+    const std::string single(60000, 's');
+    const std::vector<unsigned char> large = peer->EncodeFrame(Pack(0x123, single).get());
+    joined.insert(joined.end(), large.begin(), large.end());
+    ASSERT_TRUE(peer->SendFrameBytes(joined.data(), joined.size()));
+    ASSERT_TRUE(WaitUntil([&] { return CountLocked(&trans, NetEvent::Packet) == 3; }));
+    EXPECT_EQ(Bodies(&trans), (std::vector<std::string>{"258:split across writes", "387:" + big, "291:" + single}));
+    EXPECT_EQ(Count(&trans, NetEvent::RawData), 0);
+    EXPECT_EQ(Count(&trans, NetEvent::FragmentError) + Count(&trans, NetEvent::FrameError), 0);
+    ASSERT_EQ(client->RemoveSync(&trans), 1);
+}
+
+TEST_F(LoopbackTest, ClientConnectionsSendWithoutDelay)
+{
+    // A small request must not wait for the acknowledgement of the one before.
+    NetTrans byAddress(kKey);
+    ASSERT_NE(ConnectToServer(byAddress), nullptr);
+    NetTrans byName(kKey);
+    ASSERT_EQ(byName.ConnectHost("localhost", listener->LocalPort(), 0, 5000, nullptr), 1);
+    for (NetTrans* trans : {&byAddress, &byName}) {
+        int on = 0;
+        socklen_t len = sizeof on;
+        ASSERT_EQ(getsockopt(trans->GetSockObject()->Handle(), IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+        EXPECT_NE(on, 0);
+    }
 }

@@ -44,9 +44,29 @@ public:
             log += "ev" + std::to_string(event) + ":" + std::to_string(a) + "," + std::to_string(b);
         }
     }
+    bool WantsRawData() const override { return wantsRaw; }
     std::string log;
     Bytes raw;
+    bool wantsRaw = true;
 };
+
+// The log's events without the raw-data ones, single-spaced.
+std::string WithoutRaw(const std::string& log)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        const size_t start = log.find_first_not_of(' ', at);
+        if (start == std::string::npos)
+            break;
+        const size_t end = std::min(log.find(' ', start), log.size());
+        const std::string token = log.substr(start, end - start);
+        if (token.rfind("raw:", 0) != 0)
+            out += (out.empty() ? "" : " ") + token;
+        at = end;
+    }
+    return out;
+}
 
 Bytes Filled(size_t n)
 {
@@ -148,6 +168,54 @@ TEST(NetReceive, EdgeCases)
         EXPECT_EQ(sink.raw, c.plain); // every byte decrypted exactly once, in order
         EXPECT_EQ(data.ReceiveLength(), 0);
         EXPECT_EQ(data.DecryptedCount(), 0);
+
+        // Without a raw-data listener bodies are decrypted straight into
+        // their packs: the same packets and problems, no raw-data events.
+        NetData direct(kKey);
+        LogSink quiet;
+        quiet.wantsRaw = false;
+        EXPECT_EQ(WithoutRaw(Feed(c, direct, quiet)), WithoutRaw(c.expected));
+        EXPECT_TRUE(quiet.raw.empty());
+        EXPECT_EQ(direct.ReceiveLength(), 0);
+        EXPECT_EQ(direct.DecryptedCount(), 0);
+    }
+}
+
+TEST(NetReceive, ListenerComingAndGoingMidStream)
+{
+    // Frames cut at odd places while the raw-data listener switches on and
+    // off between reads: each packet arrives once and whole.
+    Bytes plain;
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+        const Bytes body = Filled(static_cast<size_t>(37 * i + 3));
+        const Bytes frame = i % 4 == 3 ? Concat({Plain(9, Text("frag-A"), 2, 1), Plain(9, body, 2, 2)})
+                                       : Plain(100 + i, body);
+        plain.insert(plain.end(), frame.begin(), frame.end());
+        Bytes delivered = body;
+        if (i % 4 == 3)
+            delivered = Concat({Text("frag-A"), body});
+        expected += std::string(expected.empty() ? "" : " ") + "pack:c" + std::to_string(i % 4 == 3 ? 9 : 100 + i) +
+                    ",o2,k3,f1," +
+                    (delivered.size() <= 32 ? "'" + std::string(delivered.begin(), delivered.end()) + "'"
+                                            : SumText(delivered));
+    }
+    for (int startListening : {0, 1}) {
+        SCOPED_TRACE(startListening);
+        const Bytes wire = Encrypt(plain);
+        NetData data(kKey);
+        LogSink sink;
+        FakeSource source;
+        size_t at = 0;
+        for (int call = 0; at < wire.size(); ++call) {
+            const size_t n = std::min(wire.size() - at, static_cast<size_t>(5 + call * 23 % 97));
+            source.Queue(Bytes(wire.begin() + static_cast<long>(at), wire.begin() + static_cast<long>(at + n)));
+            at += n;
+            sink.wantsRaw = (call + startListening) % 2 == 1;
+            data.Receive(source, sink);
+        }
+        EXPECT_EQ(WithoutRaw(sink.log), expected);
+        EXPECT_EQ(data.ReceiveLength(), 0);
     }
 }
 

@@ -139,3 +139,38 @@ TEST(ParserChain, EncodeOnlyTradingCommands)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pack->Data()), pack->Length()), "func=200\a\a");
     (*protocol).ReleasePack(pack);
 }
+
+TEST(ParserChain, OnlyMarketDataRecordsSkipWiping)
+{
+    // Session answers (the hello, server addresses) and trading answers may
+    // hold login or account data and must stay wiped; the quote service's
+    // market data is public. A zero body gives every binary parser a record.
+    IProtocolImple protocol;
+    const std::string zeros(4096, '\0');
+    int checked = 0;
+    for (const auto& parser : protocol.Chain()) {
+        if (dynamic_cast<const ParserTrans*>(parser.get()))
+            continue;
+        for (int command = 0; command < 0x200; ++command) {
+            auto pack = wire::Pack(command, zeros, 2);
+            if (!parser->CanDecode(pack.get()))
+                continue;
+            int count = 0;
+            std::unique_ptr<NET_PACK_PARSE[]> records(parser->Decode(pack.get(), &count));
+            ASSERT_TRUE(records) << command;
+            const bool market = command >= 0x100;
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(records[i].IsPublic(), market) << command << " record " << i;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(protocol.Chain().size()) - 1); // each binary parser takes one command
+
+    auto trade = wire::Pack(431, "error_no=0\a\aerror_info=\a\aentrust_no=1\a\ahavelast=1\a\a", 18, 18);
+    const ParserTrans trans;
+    int count = 0;
+    std::unique_ptr<NET_PACK_PARSE[]> records(trans.Decode(trade.get(), &count));
+    ASSERT_EQ(count, 2);
+    EXPECT_FALSE(records[0].IsPublic());
+    EXPECT_FALSE(records[1].IsPublic());
+}

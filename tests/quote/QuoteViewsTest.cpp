@@ -6,6 +6,7 @@
 #include "quote/QuotListCtrl.h"
 #include "quote/QuoteViewMessages.h"
 #include "quote/TransferGridModel.h"
+#include "controls/CBMPButton.h"
 #include "controls/CxStatic.h"
 
 #include "common/CommandMessages.h"
@@ -213,7 +214,38 @@ TEST(TransferView, SelectionRequestsBooksAndEscReturns)
     const int c = (900 - 30) / 3;
     EXPECT_EQ(view.SellGrid()->geometry(), QRect(c + 10, 55, c, 290));
 
+    // "下一页" asks for the next page with nothing echoed.
+    auto answer = std::make_unique<IPCS_RECV_LIST>();
+    {
+        auto record = std::make_unique<NET_PACK_PARSE>();
+        record->command = kIntentRecord;
+        record->AddField("entrust_bs", "1");
+        record->AddField("total_items", "30");
+        record->AddField("page_num", "1");
+        record->AddField("entrust_no", "Y1");
+        record->AddField("comm_code", "600002");
+        auto item = std::make_unique<INTER_PACK_NET>();
+        item->pack = std::move(record);
+        answer->SetCount(1);
+        answer->SetItem(0, std::move(item));
+    }
+    ASSERT_TRUE(view.Accept(answer.get()));
+    view.Push(answer.get());
+    Pump();
+    EXPECT_EQ(view.Label(LabelPageBuy)->GetText(), QStringLiteral("1/3"));
+    EXPECT_EQ(view.BuyGrid()->GetNumberRows(), 1);
     capture.sent.clear();
+    QTest::mouseClick(view.PageButton(1060), Qt::LeftButton);
+    ASSERT_EQ(capture.Count(IPC_NET_SEND), 1);
+    const auto* next = static_cast<const INTER_PACK_NET_SEND*>(capture.Last(IPC_NET_SEND));
+    const auto* fields = static_cast<const NET_PACK_PARSE*>(next->pack.get());
+    EXPECT_EQ(*fields->Find("page_num"), "2");
+    EXPECT_EQ(*fields->Find("entrust_nos"), "");
+    EXPECT_EQ(*fields->Find("entrust_bs"), "1");
+
+    capture.sent.clear();
+    view.activateWindow(); // shortcuts work in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.BuyGrid()->SetGridFocus();
     QTest::keyClick(view.BuyGrid()->GetGridWidget(), Qt::Key_Escape);
     Pump();

@@ -198,7 +198,11 @@ TEST_F(ConsignModelTest, OnlyItsOwnPendingPrecheckLeadsToASignature)
     EXPECT_FALSE(model.Accepts(other.get()));
     EXPECT_TRUE(host.signedFields.empty());
     EXPECT_TRUE(model.InProgress());
-    Feed({PrecheckEcho()});
+    // Delivered to everyone: the cancel view's answer (action 1) is passed over.
+    Feed({PrecheckEcho({{"entrust_action", "1"}})}, 0);
+    EXPECT_TRUE(host.signedFields.empty());
+    EXPECT_TRUE(host.boxes.size() == 1u); // only the confirmation
+    Feed({PrecheckEcho()}, 0);
     EXPECT_EQ(host.signedFields.size(), 1u);
 }
 
@@ -359,11 +363,12 @@ TEST_F(ConsignModelTest, NamesMaximaAndPositions)
     EXPECT_EQ(model.TotalMarketValue(), 3750);
     // A double-click on a position sells it.
     model.SetMode(kDealBuy);
-    model.PositionDoubleClicked(2);
+    model.PositionDoubleClicked("100");
     EXPECT_EQ(model.Mode(), kIntentSell);
     EXPECT_EQ(model.Form().code, "100");
-    model.PositionDoubleClicked(3); // the summary row
-    EXPECT_EQ(model.Form().code, "100");
+    model.SetCodeText("20");
+    model.PositionDoubleClicked("汇总"); // the summary row
+    EXPECT_EQ(model.Form().code, "20");
 }
 
 TEST_F(ConsignModelTest, AcceptsOnlyWhatItHandles)

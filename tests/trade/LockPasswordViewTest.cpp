@@ -6,6 +6,7 @@
 #include "trade/CViewLockScreen.h"
 #include "trade/CViewPasswordP.h"
 #include "trade/TradeModalBoxes.h"
+#include "trade/TradeViewMessages.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -112,13 +113,20 @@ TEST(LockScreenView, LockClosesModalBoxesOfTheTradePartOnly)
     tradeBox.show();
     quoteBox.show();
 
+    // The controller activates the lock view when it locks.
+    lock.PostMessage(trade::UM_VIEW_ACTIVATE);
+    Pump();
+    EXPECT_FALSE(tradeBox.isVisible());
+    EXPECT_TRUE(quoteBox.isVisible());
+    EXPECT_EQ(tradeBox.result(), QDialog::Rejected);
+
+    // A lock message pushed to the view does the same.
+    tradeBox.show();
     IPCS_PASS_LOCK message;
     message.lock = 1;
     lock.Push(&message);
     Pump();
     EXPECT_FALSE(tradeBox.isVisible());
-    EXPECT_TRUE(quoteBox.isVisible());
-    EXPECT_EQ(tradeBox.result(), QDialog::Rejected);
 }
 
 std::unique_ptr<IPCS_RECV_LIST> PasswordAnswer(const Pairs& pairs)

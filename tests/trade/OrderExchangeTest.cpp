@@ -7,7 +7,7 @@
 #include "banksafe/BankLibraryApi.h"
 #include "common/SyncMessages.h"
 #include "exchange-sim/SimClient.h"
-#include "login/TestPki.h"
+#include "SigningSetup.h"
 #include "platform/ProgramDirectory.h"
 #include "protocol/IProtocol.h"
 #include "protocol/TradeAnswer.h"
@@ -120,16 +120,8 @@ protected:
     {
         ASSERT_TRUE(scratch_.Ok());
         const fs::path dir = scratch_.Path();
+        ASSERT_EQ(StartSigning(dir, bank_), "");
         std::string error;
-        ASSERT_TRUE(WriteTestPki(dir.string(), TestPkiOptions{}, &error)) << error;
-        fs::copy_file(BANKSAFE_LIBRARY, dir / BANKSAFE_LIBRARY_FILE);
-        fs::copy_file(HTTPDLL_LIBRARY, dir / HTTPDLL_LIBRARY_FILE);
-        std::ofstream(dir / "banksafecfg.ini")
-            << "[cert]\ncert_file = user.crt\nkey_file = user.key\nbank_cert_file = bank.crt\n";
-        std::ofstream(dir / "client.ini") << "auth_servlet_host = 127.0.0.1:9\nauth_ca_file = ca.crt\n";
-        platform::SetProgramDirectoryOverride(dir.string());
-        ASSERT_EQ(StartBankSignClient(bank_), "") << bank_.StartError();
-
         options_.quoteMovesPerSecond = 0;
         options_.signerCertFiles = {(dir / "user.crt").string()};
         ASSERT_TRUE(sim_.Start(options_, &error)) << error;
@@ -348,6 +340,14 @@ TEST_F(OrderExchangeTest, CancelOfTheCheckedOrderAndBulkCancelsUnsignedAreRefuse
     cancels.CancelMany(ReConsignModel::Bulk::All);
     a.Deliver(cancels);
     EXPECT_EQ(Find(DayOrders(a), number).value().entrust_status, "2");
+
+    // A pre-processing answer naming another order is not signed.
+    sim_.Orders().SetPrecheckFault(exsim::PrecheckFault::Number);
+    cancels.CancelOne(number);
+    a.Deliver(cancels);
+    EXPECT_EQ(a.boxes.back().caption, "预处理失败");
+    EXPECT_EQ(Find(DayOrders(a), number).value().entrust_status, "2");
+    sim_.Orders().SetPrecheckFault(exsim::PrecheckFault::None);
 
     cancels.CancelOne(number);
     a.Deliver(cancels);

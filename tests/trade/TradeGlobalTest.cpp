@@ -13,7 +13,10 @@
 #include "net/INetTrans.h"
 #include "platform/NumberText.h"
 #include "protocol/IProtocol.h"
+#include "protocol/AnswerRouting.h"
 #include "protocol/TradeAnswer.h"
+#include "protocol/TradeRequest.h"
+#include "common/RecvList.h"
 #include "trade/TradeMessages.h"
 
 #include <QApplication>
@@ -132,6 +135,56 @@ TEST_F(TradeGlobalTest, DayOrdersAndFundsFillThroughTheController)
     ASSERT_TRUE(WaitUntil([&] { return funds.Figure(0)->GetStoredText() != QStringLiteral("-"); }));
     EXPECT_NE(funds.Figure(3)->GetStoredText(), QStringLiteral("-"));
     EXPECT_EQ(funds.Grid().GetNumberRows(), static_cast<int>(funds.Model().Records().size()) + 1);
+}
+
+// Records the requester of every trading answer it is pushed, in order.
+class AnswerLog final : public IPackRegist {
+public:
+    bool Accept(const INTER_PACK* m) override
+    {
+        static const int kAnswers[] = {kDayOrdersCommand, kFundsCommand};
+        return m && m->Code() == IPC_RECV_LIST && static_cast<const IPCS_RECV_LIST*>(m)->ContainsCommand(kAnswers, 2);
+    }
+    std::vector<int> Requesters()
+    {
+        while (auto m = Pop())
+            requesters_.push_back(static_cast<IPCS_RECV_LIST&>(*m).requester);
+        return requesters_;
+    }
+
+private:
+    std::vector<int> requesters_;
+};
+
+TEST_F(TradeGlobalTest, EachAnswerGoesToTheRequesterThatWaitsForIt)
+{
+    AnswerLog log;
+    g->RegisterReceiver(&log);
+    registered.push_back(&log);
+    const TradeAccount account{"10000001", exsim::kDemoPassword, "10000001"};
+    TradeRequest orders(kDayOrdersCommand);
+    BuildDayOrdersRequest(account, &orders);
+    TradeRequest funds(kFundsCommand);
+    BuildFundsRequest(account, &funds);
+    // Two requesters of the same function and one of another, sent in this
+    // order: the server answers each function in order.
+    const int first = AnswerRouting::NewRequesterId();
+    const int second = AnswerRouting::NewRequesterId();
+    const int third = AnswerRouting::NewRequesterId();
+    for (auto [request, requester] : {std::pair{&orders, first}, std::pair{&funds, third}, std::pair{&orders, second}}) {
+        const auto send = request->BuildSend();
+        send->requester = requester;
+        ASSERT_EQ(g->Post(send.get()), 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return log.Requesters().size() >= 3; }));
+    EXPECT_EQ(log.Requesters(), (std::vector<int>{first, third, second}));
+    EXPECT_EQ(g->TradeLink().Answers().Waiting(431), 0u);
+    // A closed connection forgets who waited: a later answer on a new one
+    // cannot reach an old requester.
+    g->TradeLink().Answers().RequestSent(431, first);
+    g->TradeLink().SetConnection(nullptr);
+    EXPECT_EQ(g->TradeLink().Answers().Waiting(431), 0u);
+    g->TradeLink().SetConnection(conn.get());
 }
 
 } // namespace

@@ -29,3 +29,14 @@ if(VELMORA_GUI)
     LABELS screenshot)
   target_compile_definitions(orderentry_screenshot PRIVATE VELMORA_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
 endif()
+
+# Through the controller and its trade link, signed for real.
+if(VELMORA_GUI)
+  velmora_test(orderentry_global_tests GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrderGlobalTest.cpp ${CMAKE_SOURCE_DIR}/tests/login/TestPki.cpp
+    LIBS orderentry_views app_core exchange_sim exchange_bank bank_codec)
+  add_dependencies(orderentry_global_tests banksafe httpdll)
+  target_compile_definitions(orderentry_global_tests PRIVATE
+    BANKSAFE_LIBRARY="$<TARGET_FILE:banksafe>"
+    HTTPDLL_LIBRARY="$<TARGET_FILE:httpdll>")
+endif()

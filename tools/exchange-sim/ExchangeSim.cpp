@@ -131,6 +131,8 @@ struct ExchangeSim::Impl {
         SteadyClock::time_point nextWrite{};
         int closeSeen = 0;
         std::vector<ReceivedPacket> inbox; // read under the stall lock, answered after it
+        // The storage of the last answer written, for the next one to reuse.
+        std::vector<unsigned char> spare;
     };
 
     class SocketSource : public NetByteSource {
@@ -242,6 +244,10 @@ struct ExchangeSim::Impl {
     // request is null for unsolicited packets, which skip drop, delay and the filter.
     void SendAnswer(Conn& c, const Packet& p, const std::string& note, const ReceivedPacket* request);
     void SendOne(Conn& c, const Packet& p, const std::string& note, bool answer);
+    // Keeps a written answer's storage for the next answer (one buffer a
+    // connection, the larger one, and none past kMaxSpareBytes, so that idle
+    // connections under load do not hold much).
+    static void KeepSpare(Conn& c, std::vector<unsigned char> bytes);
 };
 
 void ExchangeSim::Impl::Accept(Service s)
@@ -313,8 +319,10 @@ void ExchangeSim::Impl::WriteTo(Conn& c, SteadyClock::time_point now)
         }
         o.sent += static_cast<size_t>(r);
         c.queuedBytes -= static_cast<size_t>(r);
-        if (o.sent == o.bytes.size())
+        if (o.sent == o.bytes.size()) {
+            KeepSpare(c, std::move(o.bytes));
             c.out.pop_front();
+        }
         if (split > 0) {
             // One piece per pass, a moment apart, so that each travels on its own.
             c.nextWrite = now + std::chrono::milliseconds(1);
@@ -341,6 +349,15 @@ void ExchangeSim::Impl::SendAnswer(Conn& c, const Packet& p, const std::string& 
         SendOne(c, out, note + " (filtered)", true);
 }
 
+void ExchangeSim::Impl::KeepSpare(Conn& c, std::vector<unsigned char> bytes)
+{
+    constexpr size_t kMaxSpareBytes = 4u << 20;
+    if (bytes.capacity() <= kMaxSpareBytes && bytes.capacity() > c.spare.capacity()) {
+        bytes.clear();
+        c.spare = std::move(bytes);
+    }
+}
+
 void ExchangeSim::Impl::SendOne(Conn& c, const Packet& p, const std::string& note, bool answer)
 {
     FrameFaults ff;
@@ -362,9 +379,11 @@ void ExchangeSim::Impl::SendOne(Conn& c, const Packet& p, const std::string& not
             delay = f.delay;
         maxFragment = f.maxFragmentBody;
     }
-    int frames = 0;
-    auto bytes = EncodeAnswerFrames(*c.net, p, maxFragment, ff, &frames);
+    std::vector<unsigned char> bytes = std::move(c.spare);
+    c.spare = {};
+    const int frames = EncodeAnswerFramesInto(*c.net, p, maxFragment, ff, &bytes);
     if (frames == 0) {
+        KeepSpare(c, std::move(bytes));
         Log(c, "-> cmd=" + std::to_string(p.command) + " len=" + std::to_string(p.body.size()) +
                    " too large for one fragment set, not sent");
         return;
@@ -379,6 +398,7 @@ void ExchangeSim::Impl::SendOne(Conn& c, const Packet& p, const std::string& not
                    std::to_string(options.maxQueuedBytes) + " unsent bytes: the peer does not read, closed");
         c.dead = true;
         std::deque<Outgoing>().swap(c.out); // its memory goes now, not with the connection
+        std::vector<unsigned char>().swap(c.spare);
         c.queuedBytes = 0;
         return;
     }
@@ -649,6 +669,8 @@ bool ExchangeSim::Start(const SimOptions& options, std::string* error)
             market_->Code(), market_->NameGbk());
         intents_ = std::make_unique<IntentBook>(*market_, now, options.market.seed);
         impl->trade->SetIntentBook(intents_.get());
+        // The accounts' lists hold this market's commodities.
+        impl->trade->SetMarket(MarketCommodities(*market_), options.market.seed);
         int pipeFds[2];
         if (!impl->trade->Orders().SetSignerCertificates(options.signerCertFiles, &why)) {
             why = "signer certificates: " + why;

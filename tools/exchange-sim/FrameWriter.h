@@ -19,5 +19,10 @@ struct FrameFaults {
 // than 255 fragments.
 std::vector<unsigned char> EncodeAnswerFrames(const NetData& cipher, const Packet& packet, int maxFragmentBody,
                                               const FrameFaults& faults, int* frameCount);
+// The same into *out, whose storage is reused: large answers would otherwise
+// have megabytes mapped and unmapped for each one. Returns the frame count,
+// 0 (and *out empty) when the body needs more than 255 fragments.
+int EncodeAnswerFramesInto(const NetData& cipher, const Packet& packet, int maxFragmentBody, const FrameFaults& faults,
+                           std::vector<unsigned char>* out);
 
 } // namespace exsim
