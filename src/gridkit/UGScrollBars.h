@@ -1,8 +1,10 @@
 #pragma once
-// The grid's scroll bars. CUGVScroll/CUGHScroll are the plain pair over
-// QScrollBar; the skinned pair lives in UGScrollBarsX.h. Both pairs share
-// the arithmetic of ScrollSync and the grid moves of GridScrolling.
+// The grid's scroll bars. CUGScroll is the plain bar over QScrollBar, one
+// implementation for both directions; CUGVScroll and CUGHScroll are its two
+// directions. The skinned pair lives in UGScrollBarsX.h. Both looks leave
+// the grid's side to UGScrollBarLink.
 #include "gridkit/UGScrollBar.h"
+#include "gridkit/UGScrollBarLink.h"
 
 #include <QScrollBar>
 
@@ -10,68 +12,39 @@ namespace gridkit {
 
 class CUGCtrl;
 
-// What the bars of both looks do with the grid.
-namespace GridScrolling {
-// Synchronises `info` from the grid; true when it changed. A changed top row
-// or left column is reported to the grid (OnViewMoved).
-bool SyncVertical(CUGCtrl& grid, VScrollSync& sync, ScrollBarInfo& info);
-bool SyncHorizontal(CUGCtrl& grid, HScrollSync& sync, ScrollBarInfo& info);
-// The grid's vertical scroll handling (codes of ScrollCode) for a code from
-// `bar`; *hintRow keeps the row of the last thumb-track hint.
-void ScrollVertical(CUGCtrl& grid, const VScrollSync& sync, int code, int pos, const QWidget* bar, int* hintRow);
-// The bars' tool tips (when made with the hint option on) and help: true
-// when the event was handled. `section` is SectionVScroll or SectionHScroll.
-bool BarEvent(CUGCtrl& grid, QWidget* bar, int section, bool toolTips, QEvent* event);
-} // namespace GridScrolling
+class CUGScroll : public QScrollBar, public IUGScrollBar {
+    Q_OBJECT
+public:
+    QWidget* Widget() override { return this; }
+    void SyncWithGrid() override;
+    void ResetSync() override { m_link.Reset(); }
+    ScrollBarInfo GetInfo() const override { return m_link.Info(); }
+    void Scroll(int code, int pos) override { m_link.Scroll(code, pos, this); }
 
-class CUGVScroll : public QScrollBar, public IUGScrollBar {
+protected:
+    // Made as a child of the grid with the bar's object name.
+    CUGScroll(CUGCtrl* grid, Qt::Orientation orientation, const char* name);
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void Apply();
+    void OnAction(int action);
+
+    UGScrollBarLink m_link;
+    bool m_applying = false;
+};
+
+class CUGVScroll : public CUGScroll {
     Q_OBJECT
 public:
     explicit CUGVScroll(CUGCtrl* grid);
-    QWidget* Widget() override { return this; }
-    void SyncWithGrid() override;
-    void ResetSync() override { m_sync.Reset(); }
-    ScrollBarInfo GetInfo() const override { return m_info; }
-    void Scroll(int code, int pos) override;
-
-protected:
-    bool event(QEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    void Apply();
-    void OnAction(int action);
-
-    CUGCtrl* m_grid;
-    VScrollSync m_sync;
-    ScrollBarInfo m_info;
-    bool m_applying = false;
-    bool m_toolTips;
-    int m_hintRow = -1;
 };
 
-class CUGHScroll : public QScrollBar, public IUGScrollBar {
+class CUGHScroll : public CUGScroll {
     Q_OBJECT
 public:
     explicit CUGHScroll(CUGCtrl* grid);
-    QWidget* Widget() override { return this; }
-    void SyncWithGrid() override;
-    void ResetSync() override { m_sync.Reset(); }
-    ScrollBarInfo GetInfo() const override { return m_info; }
-
-protected:
-    bool event(QEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    void Apply();
-    void OnAction(int action);
-
-    CUGCtrl* m_grid;
-    HScrollSync m_sync;
-    ScrollBarInfo m_info;
-    bool m_applying = false;
-    bool m_toolTips;
 };
 
 } // namespace gridkit

@@ -1,7 +1,6 @@
 #include "gridkit/UGScrollBarsX.h"
 
 #include "gridkit/UGCtrl.h"
-#include "gridkit/UGScrollBars.h"
 
 namespace gridkit {
 namespace {
@@ -20,68 +19,29 @@ void ApplyClassic(CXeScrollBarBase& bar, const ScrollBarInfo& info)
 
 } // namespace
 
-CUGVScrollX::CUGVScrollX(CUGCtrl* grid)
-    : CXeScrollBar(Qt::Vertical, nullptr), m_grid(grid), m_toolTips(grid->GetVScrollHints())
+CUGScrollX::CUGScrollX(CUGCtrl* grid, Qt::Orientation orientation, const char* name, int id)
+    : CXeScrollBar(orientation, nullptr), m_link(grid, orientation == Qt::Vertical)
 {
-    setObjectName("CUGVScrollX");
-    Create(true, true, QRect(), grid, kVScrollId);
+    setObjectName(name);
+    Create(orientation == Qt::Vertical, true, QRect(), grid, id);
     SetReportOnly(true); // the grid moves the bar
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &CXeScrollBarBase::scrollMessage, this, [this](int code, int pos) { m_grid->OnVScroll(code, pos); });
+    connect(this, &CXeScrollBarBase::scrollMessage, this, [this](int code, int pos) { m_link.Report(code, pos); });
 }
 
-void CUGVScrollX::SyncWithGrid()
+void CUGScrollX::SyncWithGrid()
 {
-    if (GridScrolling::SyncVertical(*m_grid, m_sync, m_info))
-        ApplyClassic(*this, m_info);
+    if (m_link.Sync())
+        ApplyClassic(*this, m_link.Info());
 }
 
-void CUGVScrollX::Scroll(int code, int pos)
-{
-    GridScrolling::ScrollVertical(*m_grid, m_sync, code, pos, this, &m_hintRow);
-}
+bool CUGScrollX::event(QEvent* e) { return m_link.Event(this, e) || CXeScrollBar::event(e); }
 
-bool CUGVScrollX::event(QEvent* e)
-{
-    return GridScrolling::BarEvent(*m_grid, this, SectionVScroll, m_toolTips, e) || CXeScrollBar::event(e);
-}
+bool CUGScrollX::OnRButtonDown(const QPoint& pos) { return m_link.ContextMenu(mapToGlobal(pos)); }
 
-bool CUGVScrollX::OnRButtonDown(const QPoint& pos)
-{
-    if (!m_grid->IsMenuEnabled())
-        return false;
-    m_grid->StartMenu(-1, -1, SectionVScroll, mapToGlobal(pos));
-    return true;
-}
+CUGVScrollX::CUGVScrollX(CUGCtrl* grid) : CUGScrollX(grid, Qt::Vertical, "CUGVScrollX", kVScrollId) {}
 
-CUGHScrollX::CUGHScrollX(CUGCtrl* grid)
-    : CXeScrollBar(Qt::Horizontal, nullptr), m_grid(grid), m_toolTips(grid->GetHScrollHints())
-{
-    setObjectName("CUGHScrollX");
-    Create(false, true, QRect(), grid, kHScrollId);
-    SetReportOnly(true);
-    setFocusPolicy(Qt::NoFocus);
-    connect(this, &CXeScrollBarBase::scrollMessage, this, [this](int code, int pos) { m_grid->OnHScroll(code, pos); });
-}
-
-void CUGHScrollX::SyncWithGrid()
-{
-    if (GridScrolling::SyncHorizontal(*m_grid, m_sync, m_info))
-        ApplyClassic(*this, m_info);
-}
-
-bool CUGHScrollX::event(QEvent* e)
-{
-    return GridScrolling::BarEvent(*m_grid, this, SectionHScroll, m_toolTips, e) || CXeScrollBar::event(e);
-}
-
-bool CUGHScrollX::OnRButtonDown(const QPoint& pos)
-{
-    if (!m_grid->IsMenuEnabled())
-        return false;
-    m_grid->StartMenu(-1, -1, SectionHScroll, mapToGlobal(pos));
-    return true;
-}
+CUGHScrollX::CUGHScrollX(CUGCtrl* grid) : CUGScrollX(grid, Qt::Horizontal, "CUGHScrollX", kHScrollId) {}
 
 bool CreateSkinnedScrollBars(CUGCtrl* grid, IUGScrollBar** vBar, IUGScrollBar** hBar)
 {

@@ -1,10 +1,12 @@
 #pragma once
-// The skinned scroll-bar pair: the grid's two bars rebuilt on CXeScrollBar,
-// created in place of the plain pair when the grid asked for it before
-// creation (CUGCtrl::UseSkinnedScrollBars). They scroll exactly as the plain
-// bars do; only the look differs.
+// The skinned scroll bars: the grid's bars rebuilt on CXeScrollBar, created
+// in place of the plain pair when the grid asked for it before creation
+// (CUGCtrl::UseSkinnedScrollBars). CUGScrollX is one implementation for both
+// directions, CUGVScrollX and CUGHScrollX its two directions. They scroll
+// exactly as the plain bars do (UGScrollBarLink); only the look differs.
 #include "controls/CXeScrollBar.h"
 #include "gridkit/UGScrollBar.h"
+#include "gridkit/UGScrollBarLink.h"
 
 namespace gridkit {
 
@@ -14,46 +16,35 @@ class CUGCtrl;
 constexpr int kVScrollId = 6;
 constexpr int kHScrollId = 7;
 
-class CUGVScrollX : public CXeScrollBar, public IUGScrollBar {
+class CUGScrollX : public CXeScrollBar, public IUGScrollBar {
+    Q_OBJECT
+public:
+    QWidget* Widget() override { return this; }
+    void SyncWithGrid() override;
+    void ResetSync() override { m_link.Reset(); }
+    ScrollBarInfo GetInfo() const override { return m_link.Info(); }
+    void Scroll(int code, int pos) override { m_link.Scroll(code, pos, this); }
+
+protected:
+    // Made as a child of the grid with the bar's object name and control id.
+    CUGScrollX(CUGCtrl* grid, Qt::Orientation orientation, const char* name, int id);
+    bool event(QEvent* e) override;
+    bool OnRButtonDown(const QPoint& pos) override;
+
+private:
+    UGScrollBarLink m_link;
+};
+
+class CUGVScrollX : public CUGScrollX {
     Q_OBJECT
 public:
     explicit CUGVScrollX(CUGCtrl* grid);
-    QWidget* Widget() override { return this; }
-    void SyncWithGrid() override;
-    void ResetSync() override { m_sync.Reset(); }
-    ScrollBarInfo GetInfo() const override { return m_info; }
-    void Scroll(int code, int pos) override;
-
-protected:
-    bool event(QEvent* e) override;
-    bool OnRButtonDown(const QPoint& pos) override;
-
-private:
-    CUGCtrl* m_grid;
-    VScrollSync m_sync;
-    ScrollBarInfo m_info;
-    bool m_toolTips; // the hint option when the bar was made
-    int m_hintRow = -1; // the row last shown in the thumb-track hint
 };
 
-class CUGHScrollX : public CXeScrollBar, public IUGScrollBar {
+class CUGHScrollX : public CUGScrollX {
     Q_OBJECT
 public:
     explicit CUGHScrollX(CUGCtrl* grid);
-    QWidget* Widget() override { return this; }
-    void SyncWithGrid() override;
-    void ResetSync() override { m_sync.Reset(); }
-    ScrollBarInfo GetInfo() const override { return m_info; }
-
-protected:
-    bool event(QEvent* e) override;
-    bool OnRButtonDown(const QPoint& pos) override;
-
-private:
-    CUGCtrl* m_grid;
-    HScrollSync m_sync;
-    ScrollBarInfo m_info;
-    bool m_toolTips;
 };
 
 // Creates the skinned pair as children of `grid`.

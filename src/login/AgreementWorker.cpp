@@ -18,8 +18,9 @@ AgreementWorker* g_current = nullptr;
 
 } // namespace
 
-AgreementWorker::AgreementWorker(IProtocol* protocol, INetTrans** connection, INetThread* tradeThread)
-    : protocol_(protocol), connection_(connection), tradeThread_(tradeThread)
+AgreementWorker::AgreementWorker(IProtocol* protocol, INetTrans** connection, INetThread* tradeThread,
+                                 AgreementListener* listener)
+    : protocol_(protocol), listener_(listener), connection_(connection), tradeThread_(tradeThread)
 {
     std::unique_lock lock(g_currentMutex);
     g_current = this;
@@ -44,6 +45,12 @@ AgreementWorker* AgreementWorker::Current()
 {
     std::shared_lock lock(g_currentMutex);
     return g_current;
+}
+
+void AgreementWorker::PostSignResult(int result)
+{
+    if (listener_)
+        listener_->PostSignResult(result);
 }
 
 void AgreementWorker::SetCredentials(const std::string& fundAccount, const std::string& password)

@@ -3,6 +3,7 @@
 // the trade connection the login has just opened, the wait for its answer on
 // a worker thread and the answer's check on the trade socket thread. The
 // agreement dialog derives from it and shows the posted result.
+#include "login/AgreementListener.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/WorkerThread.h"
 
@@ -40,10 +41,14 @@ public:
     // connection is released: at once when the request could not be sent,
     // went unanswered or was stopped; after a server's refusal it is kept
     // for a further attempt and released at destruction. Registers this
-    // object as the current one for the trade thread's callback.
-    AgreementWorker(IProtocol* protocol, INetTrans** connection, INetThread* tradeThread);
+    // object as the current one for the trade thread's callback. The
+    // listener (may be null) must stay usable until this object is gone: an
+    // owner that is the listener declares its worker as its last member.
+    AgreementWorker(IProtocol* protocol, INetTrans** connection, INetThread* tradeThread,
+                    AgreementListener* listener = nullptr);
     // Ends a running worker and releases a connection kept after a refusal.
-    // A derived class calls EndWorker() first.
+    // A subclass that takes the result itself (instead of a listener) ends
+    // the worker in its own destructor.
     virtual ~AgreementWorker();
     AgreementWorker(const AgreementWorker&) = delete;
     AgreementWorker& operator=(const AgreementWorker&) = delete;
@@ -74,13 +79,15 @@ public:
     static AgreementWorker* Current();
 
 protected:
-    // Worker thread: the result of one attempt (SignResult).
-    virtual void PostSignResult(int result) = 0;
+    // Worker thread: the result of one attempt (SignResult), passed on to
+    // the listener (nothing without one).
+    virtual void PostSignResult(int result);
 
 private:
     void ReleaseConnection(INetTrans* connection);
 
     IProtocol* protocol_;
+    AgreementListener* listener_;
     INetTrans** connection_;
     INetThread* tradeThread_;
     std::string fundAccount_;

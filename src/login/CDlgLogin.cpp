@@ -59,12 +59,12 @@ private:
 CDlgLogin::CDlgLogin(LoginConfig* config, IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread,
                      int loginType, const std::string& programDirectory, const std::string& text, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      LoginAttempts(protocol, quoteThread, tradeThread),
       m_programDirectory(programDirectory),
-      m_text(text)
+      m_text(text),
+      m_attempts(protocol, quoteThread, tradeThread, this)
 {
-    SetConfig(config);
-    SetLoginType(loginType);
+    m_attempts.SetConfig(config);
+    m_attempts.SetLoginType(loginType);
     m_captcha.SetSize(80, 30);
     CreateControls();
     OnInitDialog();
@@ -72,7 +72,7 @@ CDlgLogin::CDlgLogin(LoginConfig* config, IProtocol* protocol, INetThread* quote
 
 CDlgLogin::~CDlgLogin()
 {
-    EndWorker();
+    // Results posted from here on are dropped.
     DestroyMessageWindow();
 }
 
@@ -126,12 +126,12 @@ void CDlgLogin::OnInitDialog()
         move(screen->availableGeometry().center() - rect().center());
 
     m_captchaEdit->setMaxLength(4);
-    if (LoginConfig* config = Config(); config && config->remember) {
+    if (LoginConfig* config = m_attempts.Config(); config && config->remember) {
         m_remember->setChecked(true);
         m_account->setText(platform::FromGbk(config->account));
     }
 
-    const int type = LoginType();
+    const int type = m_attempts.LoginType();
     if (type & kLoginQuote) {
         m_quote->setVisible(true);
         m_quote->setEnabled(true);
@@ -175,7 +175,7 @@ void CDlgLogin::OnTimer(unsigned id)
 {
     if (id != kFocusTimer)
         return;
-    LoginConfig* config = Config();
+    LoginConfig* config = m_attempts.Config();
     if (config && config->remember)
         m_password->setFocus();
     else
@@ -221,7 +221,7 @@ void CDlgLogin::OnLogin()
         m_password->setFocus();
         return;
     }
-    if (LoginType() & kLoginTrade) {
+    if (m_attempts.LoginType() & kLoginTrade) {
         // Checked before anything is sent; a wrong input keeps the captcha.
         const QString typed = m_captchaEdit->text();
         const QString message = typed.isEmpty() ? QStringLiteral("请输入验证码.")
@@ -235,25 +235,25 @@ void CDlgLogin::OnLogin()
         }
     }
     // The worker reads the typed texts: they change only once it has ended.
-    if (!StopLoginThread())
+    if (!m_attempts.StopLoginThread())
         return;
     std::string gbkPassword = platform::ToGbk(password);
-    SetCredentials(platform::ToGbk(account), gbkPassword);
+    m_attempts.SetCredentials(platform::ToGbk(account), gbkPassword);
     platform::SecureWipe(gbkPassword);
-    StartLoginThread();
+    m_attempts.StartLoginThread();
 }
 
 void CDlgLogin::OnQuoteOnly()
 {
-    if (!StopLoginThread())
+    if (!m_attempts.StopLoginThread())
         return;
-    SetLoginType(kLoginQuote);
-    StartLoginThread();
+    m_attempts.SetLoginType(kLoginQuote);
+    m_attempts.StartLoginThread();
 }
 
 void CDlgLogin::OnExit()
 {
-    if (!StopLoginThread())
+    if (!m_attempts.StopLoginThread())
         return; // the worker did not end in time: the dialog stays
     QDialog::reject();
 }
@@ -262,14 +262,14 @@ void CDlgLogin::reject() { OnExit(); }
 
 void CDlgLogin::closeEvent(QCloseEvent* event)
 {
-    StopLoginThread();
+    m_attempts.StopLoginThread();
     event->accept();
     QDialog::reject();
 }
 
 void CDlgLogin::OnOK()
 {
-    if (LoginConfig* config = Config()) {
+    if (LoginConfig* config = m_attempts.Config()) {
         const int ticked = m_remember->isChecked() ? 1 : 0;
         if (ticked != (config->remember ? 1 : 0)) {
             config->remember = ticked;
@@ -299,7 +299,7 @@ void CDlgLogin::OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARA
         return;
     switch (msg) {
     case UM_LOGIN_UPDATE_PROMPT:
-        if (IsCurrentUpdatePrompt(static_cast<intptr_t>(wParam)))
+        if (m_attempts.IsCurrentUpdatePrompt(static_cast<intptr_t>(wParam)))
             OnUpdatePrompt();
         break;
     case UM_LOGIN_DONE:

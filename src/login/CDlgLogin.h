@@ -1,8 +1,9 @@
 #pragma once
 // The modal login dialog: account, trading password and captcha, the
 // remembered account, quote-only or quote-and-trade login, and the login
-// worker with its status line. The worker and the socket threads never touch
-// a widget: the status line and every result arrive as posted messages.
+// worker with its status line. The dialog holds the server attempts and
+// listens to them; the worker and the socket threads never touch a widget:
+// the status line and every result arrive as posted messages.
 #include "controls/DialogFontScaler.h"
 #include "login/CCaptcha.h"
 #include "login/LoginAttempts.h"
@@ -20,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CDlgLogin : public QDialog, public platform::MessageWindow, public LoginAttempts {
+class CDlgLogin : public QDialog, public platform::MessageWindow, private LoginAttemptsListener {
 public:
     enum : unsigned {
         UM_LOGIN_UPDATE_PROMPT = platform::WM_USER + 1,
@@ -33,8 +34,8 @@ public:
     CDlgLogin(LoginConfig* config, IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread,
               int loginType, const std::string& programDirectory, const std::string& text,
               QWidget* parent = nullptr);
-    // Ends a running worker before anything it uses goes, then releases the
-    // connections nobody took over.
+    // The attempts go first (last member): a running worker ends while all
+    // it reports into is still there; connections nobody took over go too.
     ~CDlgLogin() override;
 
     // Runs modally; IDOK (1) or IDCANCEL (2). Results the worker posted
@@ -48,6 +49,14 @@ public:
 
     // Makes a text of count characters (4 when outside 1..16).
     static QString MakeCaptchaText(int count);
+
+    // The server attempts behind the dialog; the login service takes the
+    // result from here once the dialog has ended.
+    LoginAttempts& Attempts() { return m_attempts; }
+    const LoginAttempts& Attempts() const { return m_attempts; }
+    INetTrans* QuoteConnection() const { return m_attempts.QuoteConnection(); }
+    INetTrans* TradeConnection() const { return m_attempts.TradeConnection(); }
+    bool WorkerRunning() const { return m_attempts.WorkerRunning(); }
 
     // For tests and the login service.
     QString StatusText() const;
@@ -63,10 +72,6 @@ public:
 protected:
     void OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
     void OnTimer(unsigned id) override;
-    void SetStatusText(const std::string& gbkText) override;
-    void PostUpdatePrompt(intptr_t tag) override;
-    void PostLoginDone() override;
-    void PostNewCaptcha() override;
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +81,12 @@ protected:
     void reject() override;
 
 private:
+    // LoginAttemptsListener, any thread.
+    void SetStatusText(const std::string& gbkText) override;
+    void PostUpdatePrompt(intptr_t tag) override;
+    void PostLoginDone() override;
+    void PostNewCaptcha() override;
+
     void CreateControls();
     void OnInitDialog();
     void OnOK();
@@ -106,4 +117,7 @@ private:
     std::string m_pendingStatus; // GBK, the latest text posted
     QPoint m_dragOffset;
     bool m_ended = false; // DoModal has returned
+    // Last: destroyed first, so its worker and socket callbacks end before
+    // the members the listener calls use.
+    LoginAttempts m_attempts;
 };

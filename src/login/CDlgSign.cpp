@@ -13,7 +13,7 @@
 #include <QScreen>
 
 CDlgSign::CDlgSign(IProtocol* protocol, INetTrans** tradeConnection, INetThread* tradeThread, QWidget* parent)
-    : QDialog(parent), AgreementWorker(protocol, tradeConnection, tradeThread)
+    : QDialog(parent), m_worker(protocol, tradeConnection, tradeThread, this)
 {
     // Owned by the dialog (Qt parent), created in template order.
     m_text = new QPlainTextEdit(this);
@@ -40,7 +40,7 @@ CDlgSign::CDlgSign(IProtocol* protocol, INetTrans** tradeConnection, INetThread*
 
 CDlgSign::~CDlgSign()
 {
-    EndWorker();
+    // A result posted from here on is dropped.
     DestroyMessageWindow();
 }
 
@@ -52,7 +52,7 @@ void CDlgSign::OnAgree()
 {
     m_agree->setEnabled(false);
     m_refuse->setEnabled(false);
-    if (!StartSignThread()) {
+    if (!m_worker.StartSignThread()) {
         m_agree->setEnabled(m_accept->isChecked());
         m_refuse->setEnabled(true);
     }
@@ -72,7 +72,8 @@ QString CDlgSign::ResultText(int result) const
     case kSignRefusedByServer:
         // The server's own number, so that the user can quote it. Both go in
         // at once: markers inside the server's text stay as they are.
-        return QStringLiteral("签约失败,原因:%1 [%2]").arg(platform::FromGbk(ErrorText()), QString::number(ErrorNumber()));
+        return QStringLiteral("签约失败,原因:%1 [%2]")
+            .arg(platform::FromGbk(m_worker.ErrorText()), QString::number(m_worker.ErrorNumber()));
     case kSignStopped:
         return QStringLiteral("签约失败,原因:用户取消");
     case kSignNoAnswer:

@@ -8,6 +8,7 @@
 #include "platform/StartGatedThread.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "protocol/SessionParsers.h"
 
 #include <cstring>
 #include <shared_mutex>
@@ -34,8 +35,9 @@ bool HasText(const NET_PACK_PARSE& r, const char* name, std::string* out)
 
 } // namespace
 
-LoginAttempts::LoginAttempts(IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread)
-    : protocol_(protocol), quoteThread_(quoteThread), tradeThread_(tradeThread)
+LoginAttempts::LoginAttempts(IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread,
+                             LoginAttemptsListener* listener)
+    : protocol_(protocol), listener_(listener), quoteThread_(quoteThread), tradeThread_(tradeThread)
 {
     std::unique_lock lock(g_currentMutex);
     g_current = this;
@@ -62,6 +64,30 @@ LoginAttempts* LoginAttempts::Current()
     return g_current;
 }
 
+void LoginAttempts::SetStatusText(const std::string& gbkText)
+{
+    if (listener_)
+        listener_->SetStatusText(gbkText);
+}
+
+void LoginAttempts::PostUpdatePrompt(intptr_t tag)
+{
+    if (listener_)
+        listener_->PostUpdatePrompt(tag);
+}
+
+void LoginAttempts::PostLoginDone()
+{
+    if (listener_)
+        listener_->PostLoginDone();
+}
+
+void LoginAttempts::PostNewCaptcha()
+{
+    if (listener_)
+        listener_->PostNewCaptcha();
+}
+
 void LoginAttempts::SetVersion(uint8_t major, uint8_t minor, uint8_t revision, uint16_t build)
 {
     major_ = major;
@@ -77,32 +103,19 @@ void LoginAttempts::SetCredentials(const std::string& account, const std::string
     password_ = password;
 }
 
-std::string LoginAttempts::HelloBody(int loginType) const
-{
-    std::string body(12, '\0');
-    body[0] = 2; // version of the hello
-    body[1] = static_cast<char>(major_);
-    body[2] = static_cast<char>(minor_);
-    body[3] = static_cast<char>(revision_);
-    body[4] = static_cast<char>(build_ & 0xFF);
-    body[5] = static_cast<char>(build_ >> 8);
-    body[6] = static_cast<char>(kHelloBourseId);
-    body[7] = static_cast<char>(loginType);
-    // login id (u32) stays 0
-    return body;
-}
-
 int LoginAttempts::SendHandshake(INetTrans* connection, const char* host, uint16_t port, int loginType)
 {
     if (!connection->ConnectHost(host, port, 0, kConnectTimeoutMs, &stop_))
         return 0;
+    protocol::LoginRequestBody body;
+    body.major = major_;
+    body.minor = minor_;
+    body.revision = revision_;
+    body.build = build_;
+    body.bourseId = static_cast<uint8_t>(kHelloBourseId);
+    body.loginType = static_cast<uint8_t>(loginType);
     NET_PACK hello;
-    hello.objectId = 1;
-    hello.serviceKind = 5;
-    hello.command = kHelloCommand;
-    hello.flag = 1;
-    const std::string body = HelloBody(loginType);
-    hello.SetData(body.data(), static_cast<unsigned>(body.size()));
+    protocol::MakeHelloPack(body, &hello);
     connection->Send(&hello); // its result is not looked at: no answer is the same failure
     return 1;
 }

@@ -2,8 +2,9 @@
 // The work of the login dialog that needs no window: trying the configured
 // quote and trade servers one after another (connect, hello, the reply's
 // check), the trade login after an accepted trade hello, and the login
-// worker thread that runs both. The login dialog derives from it and supplies
-// the status line and the posted results; tests drive it without a window.
+// worker thread that runs both. The login dialog holds one and takes the
+// status line and the posted results through LoginAttemptsListener; tests
+// drive it without a window.
 //
 // Threads: the worker runs TryServers; the answer checks run on the socket
 // event threads, which reach the object through the process-wide current
@@ -15,6 +16,7 @@
 // for it, so a late answer posts nothing.
 #include "common/AccountInfo.h"
 #include "common/NetPack.h"
+#include "login/LoginAttemptsListener.h"
 #include "login/ServerRecord.h"
 #include "platform/AutoResetEvent.h"
 #include "platform/WorkerThread.h"
@@ -55,10 +57,13 @@ public:
 
     // The threads belong to the login service; they are paused and have no
     // callback outside an attempt. Registers this object as the current one.
-    LoginAttempts(IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread);
+    // The listener (may be null) must stay usable until this object is gone:
+    // an owner that is the listener declares its attempts as its last member.
+    LoginAttempts(IProtocol* protocol, INetThread* quoteThread, INetThread* tradeThread,
+                  LoginAttemptsListener* listener = nullptr);
     // Ends a running worker, releases the connections still held, and stops
-    // being the current object. A derived class whose status or post hooks
-    // use its own members must call EndWorker() first in its destructor.
+    // being the current object. A subclass that takes the reports itself
+    // (instead of a listener) ends the worker in its own destructor.
     virtual ~LoginAttempts();
     LoginAttempts(const LoginAttempts&) = delete;
     LoginAttempts& operator=(const LoginAttempts&) = delete;
@@ -126,17 +131,12 @@ public:
     // The current object for the socket threads' callbacks (null when none).
     static LoginAttempts* Current();
 
-    // The hello body the client sends (12 bytes).
-    std::string HelloBody(int loginType) const;
-
 protected:
-    // Any thread. The status line text (GBK).
-    virtual void SetStatusText(const std::string& gbkText) = 0;
-    // Any thread: the window messages of the dialog. The prompt carries the
-    // tag of the attempt whose answer asked for it.
-    virtual void PostUpdatePrompt(intptr_t tag) = 0;
-    virtual void PostLoginDone() = 0;
-    virtual void PostNewCaptcha() = 0;
+    // Any thread: the reports, passed on to the listener (nothing without one).
+    virtual void SetStatusText(const std::string& gbkText);
+    virtual void PostUpdatePrompt(intptr_t tag);
+    virtual void PostLoginDone();
+    virtual void PostNewCaptcha();
 
 private:
     int SendHandshake(INetTrans* connection, const char* host, uint16_t port, int loginType);
@@ -152,6 +152,7 @@ private:
     bool Wait(platform::AutoResetEvent& event, unsigned ms);
 
     IProtocol* protocol_;
+    LoginAttemptsListener* listener_;
     INetThread* quoteThread_;
     INetThread* tradeThread_;
     LoginConfig* config_ = nullptr;

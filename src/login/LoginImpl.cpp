@@ -127,7 +127,7 @@ int LoginImpl::Login(int loginType)
     for (;;) {
         int trade = 0;
         const int result = RunLoginDialog(loginType, &trade);
-        if (result == 1 && trade && !m_dialog->HasAgreementRight() && !RunAgreementDialog())
+        if (result == 1 && trade && !m_dialog->Attempts().HasAgreementRight() && !RunAgreementDialog())
             continue; // refused: a fresh login dialog
         return result;
     }
@@ -142,13 +142,13 @@ int LoginImpl::RunLoginDialog(int loginType, int* trade)
     m_dialog.reset();
     m_dialog = std::make_unique<CDlgLogin>(&m_config, m_protocol, m_quoteThread.get(), m_tradeThread.get(),
                                            loginType, m_programDirectory, m_text);
-    m_dialog->SetVersion(m_major, m_minor, m_revision, m_build);
+    m_dialog->Attempts().SetVersion(m_major, m_minor, m_revision, m_build);
     *trade = 0;
     if (m_loginHook)
         m_loginHook(*m_dialog);
     if (m_dialog->DoModal() != platform::IDOK)
         return 0;
-    CDlgLogin& d = *m_dialog;
+    LoginAttempts& d = m_dialog->Attempts();
     if (loginType & kLoginQuote) {
         std::memcpy(m_quoteHost, d.QuoteHost(), sizeof m_quoteHost);
         m_quotePort = d.QuotePort();
@@ -172,8 +172,8 @@ int LoginImpl::RunAgreementDialog()
     std::string fundAccount;
     std::string password;
     if (m_dialog) {
-        m_dialog->GetFundAccount(&fundAccount);
-        password = m_dialog->Password();
+        m_dialog->Attempts().GetFundAccount(&fundAccount);
+        password = m_dialog->Attempts().Password();
     }
     int accepted = 0;
     {

@@ -111,3 +111,33 @@ NET_PACK_PARSE* ParserSys024::Decode(const NET_PACK* pack, int* count) const
 }
 
 NET_PACK_PARSE* ParserSys025::Decode(const NET_PACK* pack, int* count) const { return DecodeBare(pack, count); }
+
+namespace protocol {
+
+std::string EncodeHello(const LoginRequestBody& hello)
+{
+    std::string body(layout::kHelloRequestSize, '\0');
+    body[0] = static_cast<char>(hello.version);
+    body[1] = static_cast<char>(hello.major);
+    body[2] = static_cast<char>(hello.minor);
+    body[3] = static_cast<char>(hello.revision);
+    body[4] = static_cast<char>(hello.build & 0xFF);
+    body[5] = static_cast<char>(hello.build >> 8);
+    body[6] = static_cast<char>(hello.bourseId);
+    body[7] = static_cast<char>(hello.loginType);
+    for (int i = 0; i < 4; ++i)
+        body[8 + i] = static_cast<char>((hello.loginId >> (8 * i)) & 0xFF);
+    return body;
+}
+
+void MakeHelloPack(const LoginRequestBody& hello, NET_PACK* pack)
+{
+    pack->objectId = 1;
+    pack->serviceKind = 5;
+    pack->command = 0x01;
+    pack->flag = 1;
+    const std::string body = EncodeHello(hello);
+    pack->SetData(body.data(), static_cast<unsigned>(body.size()));
+}
+
+} // namespace protocol

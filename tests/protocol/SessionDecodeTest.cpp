@@ -1,5 +1,6 @@
 #include "WireFixture.h"
 
+#include "protocol/SessionParsers.h"
 #include "protocol/WireLayouts.h"
 
 #include <gtest/gtest.h>
@@ -98,5 +99,34 @@ TEST(SessionPackets, ServerTimeNoticesAndPort)
         r = wire::Decode(*protocol, *wire::Pack(command, ""));
         ASSERT_EQ(r.count, 1) << command;
         EXPECT_TRUE(r.records[0].fields.empty());
+    }
+}
+
+// The hello the client sends, byte for byte: the build and the login id are
+// little-endian, and the pack carries the session header servers expect.
+TEST(SessionPackets, HelloRequestGolden)
+{
+    struct Case {
+        protocol::LoginRequestBody hello;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{2, 1, 5, 3, 8, 18, 5, 0}, std::string("\x02\x01\x05\x03\x08\x00\x12\x05\x00\x00\x00\x00", 12)},
+        {{2, 1, 5, 3, 8, 18, 6, 0}, std::string("\x02\x01\x05\x03\x08\x00\x12\x06\x00\x00\x00\x00", 12)},
+        {{2, 255, 0, 9, 0xA1B2, 18, 6, 0x01020304u},
+         std::string("\x02\xFF\x00\x09\xB2\xA1\x12\x06\x04\x03\x02\x01", 12)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(protocol::EncodeHello(c.hello), c.bytes);
+        NET_PACK pack;
+        protocol::MakeHelloPack(c.hello, &pack);
+        EXPECT_EQ(pack.objectId, 1);
+        EXPECT_EQ(pack.serviceKind, 5);
+        EXPECT_EQ(pack.command, 0x01);
+        EXPECT_EQ(pack.flag, 1);
+        char body[32] = {};
+        unsigned len = sizeof body;
+        ASSERT_EQ(pack.GetData(body, &len), layout::kHelloRequestSize);
+        EXPECT_EQ(std::string(body, len), c.bytes);
     }
 }
