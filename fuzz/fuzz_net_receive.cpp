@@ -1,7 +1,9 @@
 // Arbitrary bytes in arbitrary read splits through the receive routine. The
 // bytes are taken as plaintext and enciphered first (unless the first byte
 // says otherwise), so that the fuzzer reaches frame cutting and fragment
-// joining rather than only the trailer check.
+// joining rather than only the trailer check. Bits 6-7 of the first byte
+// choose whether the sink listens to raw data: always, never (bodies are then
+// decrypted straight into their packs), or every other call.
 #include "common/NetPack.h"
 #include "net/AesContext.h"
 #include "net/NetData.h"
@@ -63,7 +65,9 @@ public:
             sum += static_cast<unsigned>(pack->command + pack->objectId + pack->serviceKind);
         }
     }
+    bool WantsRawData() const override { return wantsRaw; }
     unsigned sum = 0;
+    bool wantsRaw = true;
 };
 
 } // namespace
@@ -86,8 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SplitSource source(bytes, seed);
     TouchSink sink;
     // One call per readable event, as the socket thread would make them.
-    for (int guard = 0; !source.Done() && guard < 100000; ++guard)
+    const int listening = options >> 6;
+    for (int guard = 0; !source.Done() && guard < 100000; ++guard) {
+        sink.wantsRaw = listening < 2 || (listening == 3 && (guard & 1) != 0);
         net.Receive(source, sink);
+    }
     if (net.ReceiveLength() < net.DecryptedCount() || net.ReceiveLength() > net.ReceiveCapacity() ||
         net.DecryptedCount() % 16 != 0)
         __builtin_trap();

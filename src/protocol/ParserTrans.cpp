@@ -75,16 +75,11 @@ void FillRow(NET_PACK_PARSE& r, int type, const Split& s, size_t row, bool addMi
     const size_t first = s.rowStarts[row];
     const size_t last = (row + 1 < s.rowStarts.size()) ? s.rowStarts[row + 1] : s.fields.size();
     r.command = type;
-    r.Alloc(static_cast<unsigned>(last - first + (addMissingErrorNo ? 1 : 0)));
-    unsigned slot = 0;
-    for (size_t i = first; i < last; ++i, ++slot) {
-        r.SetName(slot, s.fields[i].key);
-        r.SetValue(slot, s.fields[i].value);
-    }
-    if (addMissingErrorNo) {
-        r.SetName(slot, "error_no");
-        r.SetValue(slot, kMissingErrorNo);
-    }
+    r.Reserve(static_cast<unsigned>(last - first + (addMissingErrorNo ? 1 : 0)));
+    for (size_t i = first; i < last; ++i)
+        r.AppendField(s.fields[i].key, s.fields[i].value);
+    if (addMissingErrorNo)
+        r.AppendField("error_no", kMissingErrorNo);
 }
 
 void FillSummary(NET_PACK_PARSE& r, int type, const Split& s)
