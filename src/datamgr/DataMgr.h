@@ -139,6 +139,7 @@ private:
     void TakePlan(Record record, SendPacks& packs, RequestIds& awaited, RequestIds* today);
     void SendFirstPack(DataRequestRecord& record);
     void Erase(Record record);
+    void EraseAndLog(Record record);
     void EndAllRecords();
     void IndexAwaited(Record record);
     uint32_t TodayWaitMs() const;
