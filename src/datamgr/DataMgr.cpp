@@ -356,9 +356,7 @@ bool DataMgr::CompleteRequest(Record record)
         LogPlan(request, result, packs, awaited, today);
     if (!result) {
         SendEmptyReply(request);
-        if (LogOn())
-            LogRecords(Format("request deleted: %d", request.requestId));
-        Erase(record);
+        EraseAndLog(record);
         return true;
     }
     SendReply(request, result);
@@ -368,9 +366,7 @@ bool DataMgr::CompleteRequest(Record record)
     if (keep && (++record->replans > kMaxReplans || (!awaited.empty() && PlanSignature(packs) == record->planned)))
         keep = false;
     if (!keep) {
-        if (LogOn())
-            LogRecords(Format("request deleted: %d", request.requestId));
-        Erase(record);
+        EraseAndLog(record);
         return true;
     }
     const bool takeToday = !record->todayIdsTaken && !today.empty();
@@ -397,6 +393,15 @@ void DataMgr::Erase(Record record)
             byToday_.erase(it);
     }
     records_.erase(record);
+}
+
+void DataMgr::EraseAndLog(Record record)
+{
+    // The list logged is what stays open, so the record goes first.
+    const int id = record->request->requestId;
+    Erase(record);
+    if (LogOn())
+        LogRecords(Format("request deleted: %d", id));
 }
 
 uint32_t DataMgr::TodayWaitMs() const

@@ -10,14 +10,17 @@
 //     DataClock clock;                      // outlives the manager
 //     DataMgr mgr(clock, programDir, Global::PostCallback,
 //                 [](std::string_view line) { LogWriter::Instance().WriteLine(line); });
-//     mgr.Release(); mgr.Start(online);     // on every (re)connection or offline start
-//     global.RegisterReceiver(&mgr);
+//     // on every (re)connection or offline start:
+//     global.UnregisterReceiver(&mgr); mgr.Release();
+//     global.RegisterReceiver(&mgr); mgr.Start(online);
 //     ...
 //     global.UnregisterReceiver(&mgr); mgr.Release();   // disconnection, shutdown
 //
 // Threads: Accept and Push run on the broadcasting thread; everything else
-// (the stores, the records) on the worker. Start and Release are called
-// while the manager is not registered.
+// (the stores, the records) on the worker. Release is called once the
+// manager is no longer registered. Start may follow the registration (so no
+// answer to its first requests is missed): Accept and Push touch only the
+// inbox, and what they queue waits for the worker Start begins.
 //
 // Queue: Push keeps its own bounded inbox (large enough for a board that
 // polls thousands of commodities) and coalesces a request identical to one
@@ -139,6 +142,7 @@ private:
     void TakePlan(Record record, SendPacks& packs, RequestIds& awaited, RequestIds* today);
     void SendFirstPack(DataRequestRecord& record);
     void Erase(Record record);
+    void EraseAndLog(Record record);
     void EndAllRecords();
     void IndexAwaited(Record record);
     uint32_t TodayWaitMs() const;

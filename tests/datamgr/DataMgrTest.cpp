@@ -354,6 +354,46 @@ TEST_F(DataMgrTest, LogLinesOnlyWithTheManagersModuleBit)
     EXPECT_TRUE(listed);
 }
 
+TEST_F(DataMgrTest, TheListLoggedAfterADeletionHoldsOnlyTheRecordsStillOpen)
+{
+    StartOnline();
+    IPCS_LOG_SET set;
+    set.moduleMask = DataMgr::kLogModule;
+    set.levelMask = 0xFF;
+    Feed(set);
+    auto quote = Request(QRT_QUOTE, QTT_UP_TO_END, 0);
+    quote->requestId = 7;
+    Feed(*quote);
+    auto days = Request(QRT_DAY, QTT_UP_TO_END, 100, "ZZ");
+    days->requestId = 9;
+    Feed(*days);
+    ASSERT_EQ(mgr.Records().size(), 2u);
+    const auto deletedLines = [this](const std::string& head) {
+        std::vector<std::string> out;
+        for (const auto* line : posted.OthersOf<IPCS_LOG_MES>())
+            if (line->text.Str().rfind("request list: " + head, 0) == 0)
+                out.push_back(line->text.Str());
+        return out;
+    };
+
+    Feed(*QuoteAnswer(posted.LastIdFor(QC_QUOTES, "KBQ"), "KBQ", "A", 12.f));
+    ASSERT_EQ(mgr.Records().size(), 1u);
+    const auto afterQuote = deletedLines("request deleted: 7");
+    ASSERT_EQ(afterQuote.size(), 1u);
+    EXPECT_NE(afterQuote[0].find("session id: 9"), std::string::npos);
+    EXPECT_EQ(afterQuote[0].find("session id: 7"), std::string::npos) << afterQuote[0];
+
+    // The last record gone, no list is left to log.
+    Feed(*historytest::Answer({295, {{"session_id", Id(Awaited())}, {"mark_code", "ZZ"}, {"comm_code", "A"},
+                                     {"date", "20250101"}}},
+                              {historytest::BarItem(296, 20250102, "10.00")}));
+    Feed(*historytest::Answer({293, {{"session_id", Id(Awaited())}, {"mark_code", "ZZ"}, {"comm_code", "A"},
+                                     {"year", "0"}}},
+                              {}));
+    EXPECT_TRUE(mgr.Records().empty());
+    EXPECT_TRUE(deletedLines("request deleted: 9").empty());
+}
+
 TEST_F(DataMgrTest, AFullInboxDropsAndCountsAndIdenticalQueuedRequestsAreCoalesced)
 {
     StartOnline();
