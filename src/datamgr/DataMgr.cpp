@@ -48,16 +48,12 @@ std::string RequestKey(const IPCS_QUOTA_DATA_REQUEST& r, bool withId)
     return key;
 }
 
-// A plan's packs without their ids: equal plans ask the same things.
-std::vector<std::pair<int, std::string>> PlanSignature(const SendPacks& packs)
+// A pack without its id: equal signatures ask the same thing.
+std::pair<int, std::string> PackSignature(const INTER_PACK_NET_SEND& pack)
 {
-    std::vector<std::pair<int, std::string>> out;
-    for (const auto& pack : packs) {
-        const std::string_view body = PackBody(*pack);
-        std::string rest = body.size() > kRequestHeadSize ? std::string(body.substr(kRequestHeadSize)) : std::string();
-        out.emplace_back(pack->pack ? pack->pack->command : 0, std::move(rest));
-    }
-    return out;
+    const std::string_view body = PackBody(pack);
+    std::string rest = body.size() > kRequestHeadSize ? std::string(body.substr(kRequestHeadSize)) : std::string();
+    return {pack.pack ? pack.pack->command : 0, std::move(rest)};
 }
 
 // One line of at most 511 bytes.
@@ -278,7 +274,6 @@ void DataMgr::AddRequest(const IPCS_QUOTA_DATA_REQUEST& request)
 
 void DataMgr::TakePlan(Record record, SendPacks& packs, RequestIds& awaited, RequestIds* today)
 {
-    record->planned = PlanSignature(packs);
     for (auto& pack : packs)
         record->packs.push_back(std::move(pack));
     record->awaitedIds.insert(record->awaitedIds.end(), awaited.begin(), awaited.end());
@@ -318,6 +313,7 @@ void DataMgr::OnReply(const IPCS_RECV_LIST& list)
     if (const auto it = byAwaited_.find(id); it != byAwaited_.end()) {
         const Record record = it->second;
         byAwaited_.erase(it);
+        record->answered.push_back(PackSignature(*record->packs.front()));
         record->packs.erase(record->packs.begin());
         record->awaitedIds.erase(record->awaitedIds.begin());
         if (record->awaitedIds.empty()) {
@@ -361,9 +357,15 @@ bool DataMgr::CompleteRequest(Record record)
     }
     SendReply(request, result);
     bool keep = !awaited.empty() || (!today.empty() && !record->todayIdsTaken);
-    // No loops: asking again what was just answered, or re-planning without end,
-    // ends the request with the reply it has.
-    if (keep && (++record->replans > kMaxReplans || (!awaited.empty() && PlanSignature(packs) == record->planned)))
+    // No loops: asking only what this request has had answered already (the
+    // store could not file it), or re-planning without end, ends the request
+    // with the reply it has.
+    const auto answered = [&record](const auto& pack) {
+        return std::find(record->answered.begin(), record->answered.end(), PackSignature(*pack)) !=
+               record->answered.end();
+    };
+    const bool nothingNew = !awaited.empty() && std::all_of(packs.begin(), packs.end(), answered);
+    if (keep && (++record->replans > kMaxReplans || nothingNew))
         keep = false;
     if (!keep) {
         EraseAndLog(record);

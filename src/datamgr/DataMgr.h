@@ -62,8 +62,8 @@ struct DataRequestRecord {
     uint32_t lastSendTick = 0;  // of the pack in flight
     int retries = 0;            // resends of the pack in flight
     int replans = 0;
-    // Commands and bodies (ids left out) of the history packs last planned.
-    std::vector<std::pair<int, std::string>> planned;
+    // Commands and bodies (ids left out) of the history packs answered so far.
+    std::vector<std::pair<int, std::string>> answered;
     std::string key; // what makes two requests the same
 };
 

@@ -273,6 +273,19 @@ TEST_F(DataMgrTest, TicksTheStoreCannotFileAreAskedOnlyOnce)
     Run(30000);
     EXPECT_EQ(posted.Of(QC_TICKS_OF_DATE).size(), 1u);
     EXPECT_EQ(posted.replies.size(), 2u);
+
+    // A day missing both: its sessions filed, its ticks again not. What was
+    // answered in this request is not asked again.
+    ASSERT_EQ(File()->WriteCurrentYearBars({DayBar(20250610, 10), DayBar(20250611, 11)}), 1);
+    request->startDate = request->endDate = 20250611;
+    Feed(*request);
+    ASSERT_EQ(posted.replies.size(), 3u);
+    Feed(*PastSessionsAnswer(Awaited(), 20250611));
+    ASSERT_EQ(posted.Of(QC_TICKS_OF_DATE).size(), 2u);
+    Feed(*PastTicksAnswer(Awaited(), 20250611, false));
+    EXPECT_EQ(posted.replies.size(), 4u);
+    EXPECT_TRUE(mgr.Records().empty());
+    EXPECT_EQ(posted.Of(QC_TICKS_OF_DATE).size(), 2u);
 }
 
 TEST_F(DataMgrTest, ReleaseAnswersOpenRequestsAndForgetsTheOldConnectionsAnswers)
