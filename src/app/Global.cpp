@@ -5,6 +5,7 @@
 #include "common/PkRgWnd.h"
 #include "login/ILogin.h"
 #include "net/INetTrans.h"
+#include "platform/SecureWipe.h"
 #include "platform/TickCount.h"
 #include "protocol/IProtocol.h"
 
@@ -190,10 +191,11 @@ void Global::HandleCommand(INTER_PACK* message)
     }
     case IPC_PASS_CHANGE: {
         const PackString& text = static_cast<IPCS_PASS_CHANGE*>(message)->password;
-        const std::string password(text.Get() ? text.Get() : "", std::min(text.Length(), kPasswordLimit));
+        std::string password(text.Get() ? text.Get() : "", std::min(text.Length(), kPasswordLimit));
         for (unsigned i = 0; i < loginData_.Count(); ++i)
             if (loginData_.Name(i) == "password")
                 loginData_.SetValue(i, password.c_str());
+        platform::SecureWipe(password); // the login data holds the one copy
         BroadcastViewInitData();
         break;
     }
