@@ -55,6 +55,11 @@ Global::Global(GlobalClock clock) : clock_(std::move(clock))
 {
     if (!clock_.now)
         clock_.now = &platform::TickCount32;
+    // A delivery the frame never handled (it closed with deliveries still
+    // queued) frees its message rather than leaking it.
+    platform::SetUndeliveredHandler(UM_DELIVER_PACK, [](platform::WPARAM w, platform::LPARAM) {
+        delete reinterpret_cast<INTER_PACK*>(w);
+    });
 }
 
 Global::~Global()

@@ -16,9 +16,17 @@ const QEvent::Type kWindowMessageEvent = static_cast<QEvent::Type>(QEvent::regis
 class WindowMessageEvent final : public QEvent {
 public:
     WindowMessageEvent(unsigned m, WPARAM w, LPARAM l) : QEvent(kWindowMessageEvent), msg(m), wParam(w), lParam(l) {}
+    // A message dropped unhandled (its window went first, or the loop ended)
+    // gives what its parameters own to the message's disposer.
+    ~WindowMessageEvent() override
+    {
+        if (!handled)
+            DisposeUndelivered(msg, wParam, lParam);
+    }
     unsigned msg;
     WPARAM wParam;
     LPARAM lParam;
+    bool handled = false;
 };
 
 } // namespace
@@ -38,7 +46,8 @@ protected:
     bool event(QEvent* e) override
     {
         if (e->type() == kWindowMessageEvent) {
-            const auto* m = static_cast<WindowMessageEvent*>(e);
+            auto* m = static_cast<WindowMessageEvent*>(e);
+            m->handled = true;
             m_owner->OnMessage(m->msg, m->wParam, m->lParam);
             return true;
         }

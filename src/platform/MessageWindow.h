@@ -5,7 +5,8 @@
 // queues a Qt event for the UI thread, and there OnMessage dispatches by
 // number, so WM_USER+n numbers and their wParam/lParam survive unchanged.
 // The destructor unregisters first: a later post returns false and pending
-// messages are discarded, never delivered to a dead window.
+// messages are discarded, never delivered to a dead window (a message with an
+// undelivered handler, see WindowRegistry.h, hands its parameters to it).
 //
 // Receivers on other threads keep `const std::atomic<HWND>*` to m_hWnd and
 // post with PostWindowMessage(target, ...).

@@ -10,6 +10,7 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<HWND, IMessageSink*> sinks;
     HWND next = 0x10000; // handles are never reused, so a stale one stays dead
+    std::unordered_map<unsigned, UndeliveredHandler> undelivered;
 };
 
 Registry& TheRegistry()
@@ -55,6 +56,30 @@ bool PostWindowMessage(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam)
         return false;
     it->second->QueueMessage(msg, wParam, lParam);
     return true;
+}
+
+void SetUndeliveredHandler(unsigned msg, UndeliveredHandler handler)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    if (handler)
+        r.undelivered[msg] = handler;
+    else
+        r.undelivered.erase(msg);
+}
+
+void DisposeUndelivered(unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    UndeliveredHandler handler = nullptr;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        const auto it = r.undelivered.find(msg);
+        if (it != r.undelivered.end())
+            handler = it->second;
+    }
+    if (handler)
+        handler(wParam, lParam); // outside the lock: it may post or free
 }
 
 } // namespace platform

@@ -28,4 +28,13 @@ void UnregisterWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 bool PostWindowMessage(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam);
 
+// A message whose parameters own something (a pointer the handler deletes)
+// names who frees it when a queued message is never handled: its window was
+// destroyed first, or the event loop ended before it. Set once per number,
+// before the first post; null removes it.
+using UndeliveredHandler = void (*)(WPARAM wParam, LPARAM lParam);
+void SetUndeliveredHandler(unsigned msg, UndeliveredHandler handler);
+// Called by window layers for each queued message they discard unhandled.
+void DisposeUndelivered(unsigned msg, WPARAM wParam, LPARAM lParam);
+
 } // namespace platform

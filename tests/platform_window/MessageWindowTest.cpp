@@ -88,6 +88,26 @@ TEST(MessageWindow, DestroyedWindowRefusesPostsAndDropsPendingOnes)
     EXPECT_FALSE(PostWindowMessage(&notCreatedYet, WM_USER + 3, 0, 0));
 }
 
+TEST(MessageWindow, AnUnhandledMessageHandsWhatItOwnsToItsDisposerOnce)
+{
+    constexpr unsigned kOwning = WM_USER + 77;
+    static std::vector<WPARAM> disposed;
+    disposed.clear();
+    SetUndeliveredHandler(kOwning, [](WPARAM w, LPARAM) { disposed.push_back(w); });
+    {
+        TestWindow handled;
+        EXPECT_TRUE(handled.PostMessage(kOwning, 1, 0));
+        ASSERT_TRUE(WaitFor([&] { return handled.messages.size() == 1; }));
+        auto dropped = std::make_unique<TestWindow>();
+        EXPECT_TRUE(dropped->PostMessage(kOwning, 2, 0));
+        EXPECT_TRUE(dropped->PostMessage(WM_USER + 3, 3, 0)); // no disposer: nothing to free
+        dropped.reset(); // both still queued
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disposed, (std::vector<WPARAM>{2})); // the handled one is the window's, not the disposer's
+    SetUndeliveredHandler(kOwning, nullptr);
+}
+
 TEST(MessageWindow, ManyThreadsPostWhileTheWindowDies)
 {
     auto w = std::make_unique<TestWindow>();
