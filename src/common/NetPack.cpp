@@ -216,18 +216,6 @@ void NET_PACK_PARSE::SetValue(unsigned i, const char* value)
         Assign(fields_[i].value, value, std::strlen(value));
 }
 
-void NET_PACK_PARSE::SetName(unsigned i, const char* name, size_t n)
-{
-    if (i < Count() && name != nullptr)
-        Assign(fields_[i].name, name, n);
-}
-
-void NET_PACK_PARSE::SetValue(unsigned i, const char* value, size_t n)
-{
-    if (i < Count() && value != nullptr)
-        Assign(fields_[i].value, value, n);
-}
-
 void NET_PACK_PARSE::Append(const char* name, size_t nameLength, const char* value, size_t valueLength)
 {
     if (fields_.size() < fields_.capacity()) {

@@ -84,8 +84,9 @@ public:
     void TakeFrom(NET_PACK_PARSE& source);
 
     // Public records skip wiping (see the top of this file). Only the decoders
-    // of market data set it, on new records.
-    void SetPublic(bool isPublic) { public_ = isPublic; }
+    // of market data set it, on new records: a record that already holds
+    // pairs does not become public.
+    void SetPublic(bool isPublic) { public_ = isPublic && fields_.empty(); }
     bool IsPublic() const { return public_; }
 
     void Clear();
@@ -97,14 +98,14 @@ public:
     // Nothing when i >= count or the text is null.
     void SetName(unsigned i, const char* name);
     void SetValue(unsigned i, const char* value);
-    // The same with the text's length known (n bytes, no terminator needed).
-    void SetName(unsigned i, const char* name, size_t n);
-    void SetValue(unsigned i, const char* value, size_t n);
     // Appends a pair (no check for an existing name); false for a null text.
     bool AddField(const char* name, const char* value);
     bool AddField(const std::string& name, const std::string& value);
     // The same with the lengths known; the decoders fill records this way.
-    void AppendField(std::string_view name, std::string_view value) { Append(name.data(), name.size(), value.data(), value.size()); }
+    void AppendField(std::string_view name, std::string_view value)
+    {
+        Append(name.data(), name.size(), value.data(), value.size());
+    }
 
     // Bounded copy of name i (see CopyBounded); nothing for an index out of range.
     void GetName(int i, char* out, unsigned* len) const;

@@ -239,6 +239,10 @@ TEST(NetPack, PublicMarkNeverPassesFromASecretRecord)
     taken.TakeFrom(secret);
     EXPECT_FALSE(taken.IsPublic());
 
+    secret.AddField("password", "hunter2");
+    secret.SetPublic(true); // it holds pairs already
+    EXPECT_FALSE(secret.IsPublic());
+
     NET_PACK_PARSE fresh; // a new record is not public, so a copy into it stays wiped
     fresh.CopyFrom(market);
     EXPECT_FALSE(fresh.IsPublic());
