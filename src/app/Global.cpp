@@ -380,6 +380,9 @@ void Global::TakeOverConnections(int mode)
 {
     if (!login_)
         return;
+    // Raw received bytes are only for the log: without it each frame is
+    // decrypted straight into its packet.
+    login_->SetRawDataWanted((ModuleMask() & 256) != 0);
     if (mode & 2) {
         if (const NET_PACK_PARSE* pack = login_->GetLoginPack())
             loginData_.CopyFrom(*pack);

@@ -152,6 +152,7 @@ int Global::Connect(int bits, bool updateMode)
             else
                 loginData_.Clear();
             login_->SetTradeUserData(reinterpret_cast<intptr_t>(&trade_));
+            login_->SetRawDataWanted((ModuleMask() & 256) != 0); // raw bytes only for the log
             trade_.SetConnection(login_->GetTradeConnection());
             login_->SetTradeCallback(&Global::OnTradeReceive);
             login_->ResumeTradeThread();
@@ -184,6 +185,7 @@ int Global::Connect(int bits, bool updateMode)
         }
         if (bits & kQuote) {
             login_->SetQuoteUserData(reinterpret_cast<intptr_t>(&quote_));
+            login_->SetRawDataWanted((ModuleMask() & 256) != 0);
             quote_.SetConnection(login_->GetQuoteConnection());
             login_->SetQuoteCallback(&Global::OnQuoteReceive);
             login_->ResumeQuoteThread();

@@ -43,6 +43,10 @@ public:
     // owner of the connection (INetThread::GetUserData).
     virtual void SetQuoteUserData(intptr_t value) = 0;
     virtual void SetTradeUserData(intptr_t value) = 0;
+    // Whether the socket threads report raw received bytes (only the log
+    // wants them; without a listener a frame is decrypted straight into its
+    // packet). Both threads; the default keeps them reported.
+    virtual void SetRawDataWanted(bool /*wanted*/) {}
     virtual void PauseQuoteThread() = 0;
     virtual void ResumeQuoteThread() = 0;
     virtual void PauseTradeThread() = 0;

@@ -92,6 +92,13 @@ void LoginImpl::PauseQuoteThread()
     if (m_quoteThread)
         m_quoteThread->Pause();
 }
+void LoginImpl::SetRawDataWanted(bool wanted)
+{
+    if (m_quoteThread)
+        m_quoteThread->SetRawDataWanted(wanted);
+    if (m_tradeThread)
+        m_tradeThread->SetRawDataWanted(wanted);
+}
 void LoginImpl::ResumeQuoteThread()
 {
     if (m_quoteThread)

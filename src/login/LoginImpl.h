@@ -42,6 +42,7 @@ public:
     void SetTradeCallback(NetCallback callback) override;
     void SetQuoteUserData(intptr_t value) override;
     void SetTradeUserData(intptr_t value) override;
+    void SetRawDataWanted(bool wanted) override;
     void PauseQuoteThread() override;
     void ResumeQuoteThread() override;
     void PauseTradeThread() override;
