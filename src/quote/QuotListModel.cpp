@@ -327,6 +327,10 @@ void QuotListModel::SelectRow(int row)
 
 void QuotListModel::FlashTick()
 {
+    // A cell that settled and changed again between two ticks was listed
+    // twice: each cell takes one step per tick.
+    std::sort(flashing_.begin(), flashing_.end());
+    flashing_.erase(std::unique(flashing_.begin(), flashing_.end()), flashing_.end());
     std::vector<std::pair<int, int>> still;
     for (const auto& [col, row] : flashing_) {
         if (col == 0)

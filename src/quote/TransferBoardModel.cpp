@@ -16,6 +16,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace quote {
@@ -226,10 +227,13 @@ void TransferBoardModel::OnIntentAnswer(const IPCS_RECV_LIST& list)
         const IntentOrderBook& book = Book(s);
         l.shownPage = book.Page();
         l.totalItems = book.Total();
+        // The total is the service's text: counted in 64 bits so that the
+        // largest int still rounds up.
         if (l.pageSize < 1)
             l.pageCount = 1;
         else
-            l.pageCount = std::max(1, (book.Total() + l.pageSize - 1) / l.pageSize);
+            l.pageCount = static_cast<int>(
+                std::max<int64_t>(1, (static_cast<int64_t>(book.Total()) + l.pageSize - 1) / l.pageSize));
     }
     host_.PostSelf(UM_GRID_FILL, static_cast<platform::WPARAM>(static_cast<platform::LPARAM>(side)), 0);
 }
@@ -311,16 +315,20 @@ void TransferBoardModel::RequestIntentPage(int side, int shownPage, int wantedPa
     host_.Send(*BuildIntentRequest(market_, commodity_, side, wantedPage, nos));
 }
 
+// The shown page is the service's page_num and may be any int: the step
+// is taken in 64 bits before it is bounded by the page count.
 void TransferBoardModel::PreviousPage(int side)
 {
     const ListState& l = List(side);
-    RequestIntentPage(side, l.shownPage, std::max(1, std::min(l.shownPage - 1, l.pageCount)));
+    const int64_t wanted = std::max<int64_t>(1, std::min<int64_t>(int64_t{l.shownPage} - 1, l.pageCount));
+    RequestIntentPage(side, l.shownPage, static_cast<int>(wanted));
 }
 
 void TransferBoardModel::NextPage(int side)
 {
     const ListState& l = List(side);
-    RequestIntentPage(side, l.shownPage, std::min(l.shownPage + 1, l.pageCount));
+    const int64_t wanted = std::min<int64_t>(int64_t{l.shownPage} + 1, l.pageCount);
+    RequestIntentPage(side, l.shownPage, static_cast<int>(wanted));
 }
 
 void TransferBoardModel::RequestDeals()

@@ -233,6 +233,22 @@ TEST_F(ListFixture, FlashOnShownChangesAndItsEnd)
     EXPECT_EQ(list_->FlashStateOf(2, row), 0);
 }
 
+TEST_F(ListFixture, FlashRestartedBetweenTicksLastsItsFullTime)
+{
+    // Refreshes come faster than the flash clock: a number that changes,
+    // settles and changes again before the next tick is one flashing cell.
+    list_->UpdateFromMap(MapOf({Record("600001", 10, 100)}), true);
+    for (double volume : {101.0, 101.0, 102.0})
+        list_->FillRow(0, Record("600001", 10, volume), true);
+    ASSERT_EQ(list_->FlashStateOf(5, 0), QuotListModel::FlashNew);
+    list_->FlashTick();
+    EXPECT_EQ(list_->FlashStateOf(5, 0), QuotListModel::FlashShown);
+    EXPECT_EQ(Cell(5, 0).GetBackColor(), 0xFF0000u);
+    list_->FlashTick();
+    EXPECT_EQ(list_->FlashStateOf(5, 0), 0);
+    EXPECT_EQ(Cell(5, 0).GetBackColor(), 0u);
+}
+
 TEST_F(ListFixture, PriceColoursAgainstThePreviousClose)
 {
     QuotaColumnTable t = BuildQuotaColumnTable();

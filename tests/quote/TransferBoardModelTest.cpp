@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,7 @@ struct Row {
 
 // An answer as the decoder gives it: a summary record, then one record per row;
 // the first row carries the header.
+// page -1: no page_num.
 std::unique_ptr<IPCS_RECV_LIST> Answer(int side, const std::vector<Row>& rows, int total, int page = -1)
 {
     std::vector<std::unique_ptr<NET_PACK_PARSE>> records;
@@ -115,7 +117,7 @@ std::unique_ptr<IPCS_RECV_LIST> Answer(int side, const std::vector<Row>& rows, i
             r->AddField("error_no", "0");
             r->AddField("entrust_bs", std::to_string(side));
             r->AddField("total_items", std::to_string(total));
-            if (page >= 0)
+            if (page != -1)
                 r->AddField("page_num", std::to_string(page));
         }
         if (i < rows.size()) {
@@ -340,6 +342,32 @@ TEST_F(TransferFixture, PagingRequests)
     Deliver(*Answer(1, {{"200", ""}}, 30, 2));
     EXPECT_EQ(board_.Book(1).Size(), 1u);
     EXPECT_EQ(host_.labels[LabelPageBuy], "2/3");
+}
+
+TEST_F(TransferFixture, PagingBoundsOfHugeServerCounts)
+{
+    // Totals and pages come from the service as text: the largest ints must
+    // still give a page count and a next page within the book.
+    Select("600001");
+    const int huge = std::numeric_limits<int>::max();
+    Deliver(*Answer(1, {{"100", ""}}, huge, huge));
+    const int pages = huge / 12 + 1;
+    EXPECT_EQ(board_.List(1).pageCount, pages);
+    EXPECT_EQ(host_.labels[LabelPageBuy], std::to_string(huge) + "/" + std::to_string(pages));
+    host_.sent.clear();
+    board_.NextPage(1);
+    board_.PreviousPage(1);
+    const auto r = host_.IntentRequests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].at("page_num"), std::to_string(pages));
+    EXPECT_EQ(r[1].at("page_num"), std::to_string(pages));
+
+    // A page below every int: "上一页" still asks for page 1.
+    Deliver(*Answer(1, {{"100", ""}}, 30, std::numeric_limits<int>::min()));
+    host_.sent.clear();
+    board_.PreviousPage(1);
+    ASSERT_EQ(host_.IntentRequests().size(), 1u);
+    EXPECT_EQ(host_.IntentRequests()[0].at("page_num"), "1");
 }
 
 TEST_F(TransferFixture, IntentFillOrderAndRewrites)
