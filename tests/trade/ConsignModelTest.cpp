@@ -178,11 +178,18 @@ TEST_F(ConsignModelTest, PrecheckThatDiffersFromTheConfirmedOrderIsNeverSigned)
         EXPECT_TRUE(model.FieldEnabled(kOrderButton));
     }
     EXPECT_TRUE(host.Requests(kSignedOrderCommand).empty());
-    // The price compares to the cent: a thousandth more is the same order.
-    FillIntent(kIntentBuy, "100", "12.5", "30");
-    model.PlaceOrder();
-    Feed({PrecheckEcho({{"entrust_price", "12.501"}})});
-    EXPECT_EQ(host.Requests(kSignedOrderCommand).size(), 1u);
+    // The price compares to the cent: a thousandth either side is the same
+    // order, and what is signed is the confirmed cent, never the one below.
+    for (const char* echoed : {"12.501", "12.495"}) {
+        host.signedFields.clear();
+        FillIntent(kIntentBuy, "100", "12.5", "30");
+        model.PlaceOrder();
+        Feed({PrecheckEcho({{"entrust_price", echoed}})});
+        ASSERT_EQ(host.signedFields.size(), 1u) << echoed;
+        EXPECT_EQ(host.signedFields[0].price, "12.50") << echoed;
+        AnswerOrder("9001");
+    }
+    EXPECT_EQ(host.Requests(kSignedOrderCommand).size(), 2u);
 }
 
 TEST_F(ConsignModelTest, OnlyItsOwnPendingPrecheckLeadsToASignature)
