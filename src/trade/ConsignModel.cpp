@@ -434,6 +434,8 @@ void ConsignModel::OnPositionsAnswer(const INTER_PACK& message)
     positions_.clear();
     totalMarketValue_ = totalIncome_ = 0;
     for (const NET_PACK_PARSE* row : answer.rows) {
+        if (!row->Find("stock_code"))
+            continue; // the error fields of an empty answer, not a position
         PositionRecord record;
         record.Read(*row);
         totalMarketValue_ += record.market_value;

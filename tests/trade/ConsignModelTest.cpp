@@ -376,6 +376,11 @@ TEST_F(ConsignModelTest, NamesMaximaAndPositions)
     model.SetCodeText("20");
     model.PositionDoubleClicked("汇总"); // the summary row
     EXPECT_EQ(model.Form().code, "20");
+    // No positions: the row the codec makes of the error fields is no position.
+    Feed({Record{kPositionsCommand, {{"error_no", "0"}}},
+          Record{kPositionRowCommand, {{"error_no", "0"}, {"error_info", ""}}}});
+    EXPECT_TRUE(model.Positions().empty());
+    EXPECT_EQ(model.PositionRows().count, 0);
 }
 
 TEST_F(ConsignModelTest, AcceptsOnlyWhatItHandles)
