@@ -290,8 +290,9 @@ TradeListRows ConsignModel::PositionRows() const
     rows.rowColor = [this](const gridkit::GridModel&, int row) {
         if (row >= static_cast<int>(positions_.size()))
             return kPlainRowColor;
-        const int64_t income = positions_[static_cast<size_t>(row)].income_balance;
-        return income > 1 ? kBuyRowColor : income < -1 ? kSellRowColor : kPlainRowColor;
+        // As shown, to the cent: a profit that shows as 0.00 is no profit.
+        const int64_t cents = CentsOf(positions_[static_cast<size_t>(row)].income_balance);
+        return cents > 0 ? kBuyRowColor : cents < 0 ? kSellRowColor : kPlainRowColor;
     };
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "ConsignTestHost.h"
 #include "common/FrameMessages.h"
 #include "common/SyncMessages.h"
+#include "protocol/TradeAnswer.h"
 #include "trade/ConsignModel.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,17 @@ TEST_F(ConsignModelTest, NamesMaximaAndPositions)
     model.SetCodeText("20");
     model.PositionDoubleClicked("汇总"); // the summary row
     EXPECT_EQ(model.Form().code, "20");
+    // A profit is coloured as it is shown, to the cent: 0.004 shows 0.00.
+    Feed({Record{kPositionsCommand, {{"error_no", "0"}}},
+          Record{kPositionRowCommand, {{"stock_code", "4"}, {"income_balance", "0.004"}}},
+          Record{kPositionRowCommand, {{"stock_code", "3"}, {"income_balance", "-0.004"}}},
+          Record{kPositionRowCommand, {{"stock_code", "2"}, {"income_balance", "0.01"}}},
+          Record{kPositionRowCommand, {{"stock_code", "1"}, {"income_balance", "-0.01"}}}});
+    const TradeListRows rows = model.PositionRows();
+    const gridkit::GridModel grid;
+    const platform::COLORREF expected[] = {kPlainRowColor, kPlainRowColor, kBuyRowColor, kSellRowColor};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(rows.rowColor(grid, row), expected[row]) << model.Positions()[static_cast<size_t>(row)].stock_code;
     // No positions: the row the codec makes of the error fields is no position.
     Feed({Record{kPositionsCommand, {{"error_no", "0"}}},
           Record{kPositionRowCommand, {{"error_no", "0"}, {"error_info", ""}}}});
