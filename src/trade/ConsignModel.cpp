@@ -630,7 +630,8 @@ std::string ConsignModel::ConfirmText() const
     if (IsDeal(mode_))
         text += "申报单号:" + Utf8(form_.orderNo) + "\n";
     text += "代码:" + Utf8(form_.code) + "\n名称:" + Utf8(form_.name) + "\n";
-    text += std::string(buy ? "买入价格:" : "卖出价格:") + platform::FormatFixed(PriceValue(), 2) + "\n";
+    // The price as the requests will carry it (MoneyText of the same thousandths).
+    text += std::string(buy ? "买入价格:" : "卖出价格:") + MoneyText(ThousandthsOf(PriceValue())) + "\n";
     text += std::string(buy ? "买入数量:" : "卖出数量:") + Utf8(form_.quantity) + "\n";
     text += buy ? "确定提交以上买入申报吗?" : "确定提交以上卖出申报吗?";
     return text;

@@ -191,6 +191,13 @@ TEST_F(ConsignModelTest, PrecheckThatDiffersFromTheConfirmedOrderIsNeverSigned)
         AnswerOrder("9001");
     }
     EXPECT_EQ(host.Requests(kSignedOrderCommand).size(), 2u);
+    // A price typed finer than the cent: the box shows the cent that is sent.
+    host.boxes.clear();
+    FillIntent(kIntentBuy, "100", "12.495", "30");
+    model.PlaceOrder();
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_NE(host.boxes[0].text.find("买入价格:12.50\n"), std::string::npos) << host.boxes[0].text;
+    EXPECT_EQ(Field(host.Last(kPrecheckCommand), "entrust_price"), "12.50");
 }
 
 TEST_F(ConsignModelTest, OnlyItsOwnPendingPrecheckLeadsToASignature)
