@@ -290,8 +290,9 @@ TradeListRows ConsignModel::PositionRows() const
     rows.rowColor = [this](const gridkit::GridModel&, int row) {
         if (row >= static_cast<int>(positions_.size()))
             return kPlainRowColor;
-        const int64_t income = positions_[static_cast<size_t>(row)].income_balance;
-        return income > 1 ? kBuyRowColor : income < -1 ? kSellRowColor : kPlainRowColor;
+        // As shown, to the cent: a profit that shows as 0.00 is no profit.
+        const int64_t cents = CentsOf(positions_[static_cast<size_t>(row)].income_balance);
+        return cents > 0 ? kBuyRowColor : cents < 0 ? kSellRowColor : kPlainRowColor;
     };
     return rows;
 }
@@ -434,6 +435,8 @@ void ConsignModel::OnPositionsAnswer(const INTER_PACK& message)
     positions_.clear();
     totalMarketValue_ = totalIncome_ = 0;
     for (const NET_PACK_PARSE* row : answer.rows) {
+        if (!row->Find("stock_code"))
+            continue; // the error fields of an empty answer, not a position
         PositionRecord record;
         record.Read(*row);
         totalMarketValue_ += record.market_value;
@@ -627,7 +630,8 @@ std::string ConsignModel::ConfirmText() const
     if (IsDeal(mode_))
         text += "申报单号:" + Utf8(form_.orderNo) + "\n";
     text += "代码:" + Utf8(form_.code) + "\n名称:" + Utf8(form_.name) + "\n";
-    text += std::string(buy ? "买入价格:" : "卖出价格:") + platform::FormatFixed(PriceValue(), 2) + "\n";
+    // The price as the requests will carry it (MoneyText of the same thousandths).
+    text += std::string(buy ? "买入价格:" : "卖出价格:") + MoneyText(ThousandthsOf(PriceValue())) + "\n";
     text += std::string(buy ? "买入数量:" : "卖出数量:") + Utf8(form_.quantity) + "\n";
     text += buy ? "确定提交以上买入申报吗?" : "确定提交以上卖出申报吗?";
     return text;

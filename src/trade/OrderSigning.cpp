@@ -35,7 +35,15 @@ int64_t CentsOf(int64_t thousandths)
 
 std::string MoneyText(int64_t thousandths)
 {
-    return platform::FormatFixed(MoneyValue(thousandths), 2);
+    // From the same cents the check compares: printing the double would turn
+    // 12.495 into "12.49" (its binary value lies just below), so a price that
+    // passed as 12.50 would be signed as 12.49.
+    const int64_t cents = CentsOf(thousandths);
+    const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "",
+                  static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
+    return text;
 }
 
 bool MatchesConfirmed(const SignOrderRecord& record, const ConfirmedOrder& confirmed)

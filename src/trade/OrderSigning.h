@@ -54,7 +54,7 @@ struct ConfirmedOrder {
 
 // Cents of a thousandths amount, rounded half away from zero.
 int64_t CentsOf(int64_t thousandths);
-// A thousandths amount as "%.2f" of the currency value.
+// A thousandths amount as "%.2f" of the currency value, rounded as CentsOf.
 std::string MoneyText(int64_t thousandths);
 
 enum class SignCheck {

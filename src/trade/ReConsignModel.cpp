@@ -125,6 +125,8 @@ void ReConsignModel::OnListAnswer(const INTER_PACK& message)
     ReadTradeAnswer(&message, kOrderLookupCommand, kOrderRowCommand, &answer);
     orders_.clear();
     for (const NET_PACK_PARSE* row : answer.rows) {
+        if (!row->Find("entrust_no"))
+            continue; // the error fields of an empty answer, not an order
         OrderRecord order;
         order.Read(*row);
         orders_.push_back(std::move(order));

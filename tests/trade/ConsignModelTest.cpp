@@ -1,6 +1,7 @@
 #include "ConsignTestHost.h"
 #include "common/FrameMessages.h"
 #include "common/SyncMessages.h"
+#include "protocol/TradeAnswer.h"
 #include "trade/ConsignModel.h"
 
 #include <gtest/gtest.h>
@@ -178,11 +179,25 @@ TEST_F(ConsignModelTest, PrecheckThatDiffersFromTheConfirmedOrderIsNeverSigned)
         EXPECT_TRUE(model.FieldEnabled(kOrderButton));
     }
     EXPECT_TRUE(host.Requests(kSignedOrderCommand).empty());
-    // The price compares to the cent: a thousandth more is the same order.
-    FillIntent(kIntentBuy, "100", "12.5", "30");
+    // The price compares to the cent: a thousandth either side is the same
+    // order, and what is signed is the confirmed cent, never the one below.
+    for (const char* echoed : {"12.501", "12.495"}) {
+        host.signedFields.clear();
+        FillIntent(kIntentBuy, "100", "12.5", "30");
+        model.PlaceOrder();
+        Feed({PrecheckEcho({{"entrust_price", echoed}})});
+        ASSERT_EQ(host.signedFields.size(), 1u) << echoed;
+        EXPECT_EQ(host.signedFields[0].price, "12.50") << echoed;
+        AnswerOrder("9001");
+    }
+    EXPECT_EQ(host.Requests(kSignedOrderCommand).size(), 2u);
+    // A price typed finer than the cent: the box shows the cent that is sent.
+    host.boxes.clear();
+    FillIntent(kIntentBuy, "100", "12.495", "30");
     model.PlaceOrder();
-    Feed({PrecheckEcho({{"entrust_price", "12.501"}})});
-    EXPECT_EQ(host.Requests(kSignedOrderCommand).size(), 1u);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_NE(host.boxes[0].text.find("买入价格:12.50\n"), std::string::npos) << host.boxes[0].text;
+    EXPECT_EQ(Field(host.Last(kPrecheckCommand), "entrust_price"), "12.50");
 }
 
 TEST_F(ConsignModelTest, OnlyItsOwnPendingPrecheckLeadsToASignature)
@@ -369,6 +384,22 @@ TEST_F(ConsignModelTest, NamesMaximaAndPositions)
     model.SetCodeText("20");
     model.PositionDoubleClicked("汇总"); // the summary row
     EXPECT_EQ(model.Form().code, "20");
+    // A profit is coloured as it is shown, to the cent: 0.004 shows 0.00.
+    Feed({Record{kPositionsCommand, {{"error_no", "0"}}},
+          Record{kPositionRowCommand, {{"stock_code", "4"}, {"income_balance", "0.004"}}},
+          Record{kPositionRowCommand, {{"stock_code", "3"}, {"income_balance", "-0.004"}}},
+          Record{kPositionRowCommand, {{"stock_code", "2"}, {"income_balance", "0.01"}}},
+          Record{kPositionRowCommand, {{"stock_code", "1"}, {"income_balance", "-0.01"}}}});
+    const TradeListRows rows = model.PositionRows();
+    const gridkit::GridModel grid;
+    const platform::COLORREF expected[] = {kPlainRowColor, kPlainRowColor, kBuyRowColor, kSellRowColor};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(rows.rowColor(grid, row), expected[row]) << model.Positions()[static_cast<size_t>(row)].stock_code;
+    // No positions: the row the codec makes of the error fields is no position.
+    Feed({Record{kPositionsCommand, {{"error_no", "0"}}},
+          Record{kPositionRowCommand, {{"error_no", "0"}, {"error_info", ""}}}});
+    EXPECT_TRUE(model.Positions().empty());
+    EXPECT_EQ(model.PositionRows().count, 0);
 }
 
 TEST_F(ConsignModelTest, AcceptsOnlyWhatItHandles)

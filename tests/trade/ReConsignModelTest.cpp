@@ -63,6 +63,13 @@ TEST_F(ReConsignModelTest, ListQueryAndOrderNewestFirst)
     // Someone else's list answer (the day orders) while nothing is pending.
     Feed({Record{kOrderLookupCommand, {{"error_no", "0"}}}}, 0);
     EXPECT_EQ(model.Orders().size(), 2u);
+    // Nothing left to cancel: the row the codec makes of the error fields is
+    // no order, so the list shows its placeholder.
+    model.Activate();
+    Feed({Record{kOrderLookupCommand, {{"error_no", "0"}}},
+          Record{kOrderRowCommand, {{"error_no", "0"}, {"error_info", ""}}}});
+    EXPECT_TRUE(model.Orders().empty());
+    EXPECT_TRUE(model.NoOrders());
 }
 
 TEST_F(ReConsignModelTest, SignedCancelOfTheCheckedOrderWithItsRemainingAmount)
