@@ -1,5 +1,7 @@
 #include "OrderEntryTestSupport.h"
 #include "common/SyncMessages.h"
+#include "controls/DialogFontScaler.h"
+#include "controls/DialogTemplate.h"
 #include "gridkit/GridModel.h"
 #include "platform/MessageBox.h"
 #include "trade/CTradeListGrid.h"
@@ -7,6 +9,7 @@
 #include "trade/CViewReConsignP.h"
 #include "trade/TradeGridRules.h"
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,6 +45,61 @@ struct Boxes {
 };
 
 QLineEdit* Edit(CViewConsignP& view, int id) { return static_cast<QLineEdit*>(view.Control(id)); }
+
+// Where a template item lands once scaled at 96 pixels per inch.
+QRect TemplatePlace(int templateId, int id)
+{
+    const controls::DialogTemplate* t = TradeTemplates()->Find(templateId);
+    const controls::DialogBaseUnits units = controls::MeasureDialogBaseUnits(controls::DialogTemplateQFont(*t, 96.0));
+    for (const controls::DialogItemTemplate& item : t->items)
+        if (static_cast<int>(item.id) == id)
+            return controls::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, units);
+    ADD_FAILURE() << "no item " << id;
+    return {};
+}
+
+TEST(ConsignView, ControlsStandAtTheirTemplatePlacesAndFollowTheSize)
+{
+    CViewConsignP view;
+    view.resize(800, 400);
+    view.show();
+    Pump();
+    auto at = [&](int id) { return view.Control(id)->geometry(); };
+    EXPECT_EQ(at(1071), TemplatePlace(kConsignTemplateId, 1071)); // lookup keeps its place
+    EXPECT_EQ(at(1019).size(), TemplatePlace(kConsignTemplateId, 1019).size());
+
+    // Rows hang under the panel title at the code label's and field's edges.
+    const QRect title = TemplatePlace(kConsignTemplateId, 1026);
+    const int rowTop = title.y() + title.height();
+    const QRect code = TemplatePlace(kConsignTemplateId, kCodeField);
+    EXPECT_EQ(at(kCodeField), QRect(code.x(), rowTop + 12, code.width(), code.height()));
+    EXPECT_EQ(at(kQuantityField).topLeft(), QPoint(code.x(), rowTop + 12 + 120));
+    EXPECT_EQ(at(kOrderButton), QRect(TemplatePlace(kConsignTemplateId, 1019).x() + 60, rowTop + 175, 80, 30));
+    view.SetMode(kDealBuy);
+    EXPECT_EQ(at(kOrderNoField).topLeft(), QPoint(code.x(), rowTop + 12));
+    EXPECT_EQ(at(kCodeField).topLeft(), QPoint(code.x(), rowTop + 42));
+
+    const QRect refresh = TemplatePlace(kConsignTemplateId, 6077);
+    const QRect order = TemplatePlace(kConsignTemplateId, 1031);
+    struct Case {
+        QSize size;
+        int w, h; // the size laid out: never below 600 by 300
+    };
+    for (const Case& c : {Case{{800, 400}, 800, 400}, Case{{500, 200}, 600, 300}}) {
+        view.resize(c.size);
+        Pump();
+        SCOPED_TRACE(c.w);
+        EXPECT_EQ(at(6082), QRect(250, 27, c.w - 260, c.h - 37));
+        EXPECT_EQ(at(6077), QRect(c.w - 80, refresh.y(), 60, refresh.height()));
+        EXPECT_EQ(at(1049), QRect(c.w - 145, refresh.y(), 60, refresh.height()));
+        EXPECT_EQ(at(1014), QRect(260, 59, c.w - 280, c.h - 79));
+        EXPECT_EQ(at(1031), QRect(order.x(), order.y(), order.width(), c.h - 10 - order.y()));
+        EXPECT_EQ(at(1036), QRect(0, 0, c.w, 25));
+        EXPECT_EQ(at(1048).right() + 1, c.w);
+        EXPECT_EQ(at(1029), QRect(253, 56, c.w - 13 - 253, 1));
+    }
+    EXPECT_FALSE(view.Control(1049)->isVisible()); // export stays hidden
+}
 
 TEST(ConsignView, EnterWalksToTheButtonAndASecondEnterDoesNotStartAnotherOrder)
 {

@@ -1,0 +1,96 @@
+#include "trade/TradeTemplates.h"
+
+#include "controls/DialogTemplate.h"
+
+#include <mutex>
+
+namespace trade {
+
+namespace {
+
+using controls::DialogItemTemplate;
+using controls::DialogTemplate;
+
+constexpr unsigned kChild = kWsChild | kWsVisible;
+constexpr unsigned kGroup = kChild | kBsGroupBox;
+constexpr unsigned kPush = kChild | kBsPushButton | kWsTabStop;
+constexpr unsigned kEdit = kChild | kWsTabStop | kEsAutoHScroll;
+constexpr unsigned kReadOnly = kChild | kEsReadOnly | kEsAutoHScroll;
+constexpr unsigned kStatic = kChild;
+constexpr unsigned kSunkenLine = kChild | kSsSunken;
+constexpr uint32_t kNoId = static_cast<uint32_t>(-1);
+
+DialogItemTemplate Item(uint32_t id, const char* cls, unsigned style, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                        const char* title = "")
+{
+    DialogItemTemplate item;
+    item.id = id;
+    item.className = QString::fromUtf8(cls);
+    item.style = style;
+    item.title = QString::fromUtf8(title);
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    return item;
+}
+
+DialogTemplate Form(int id, int16_t cx, int16_t cy)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.style = controls::DS_SETFONT | kWsChild;
+    t.cx = cx;
+    t.cy = cy;
+    t.pointSize = 9;
+    t.face = QStringLiteral("宋体");
+    return t;
+}
+
+DialogTemplate ConsignTemplate()
+{
+    DialogTemplate t = Form(kConsignTemplateId, 515, 216);
+    t.items = {
+        Item(1031, "Button", kGroup, 6, 18, 157, 179),
+        Item(1019, "Static", kStatic, 13, 46, 50, 9, "代码"),
+        Item(1023, "Static", kStatic, 13, 106, 50, 9, "买入价格"),
+        Item(6072, "Edit", kEdit, 67, 104, 67, 14),
+        Item(1024, "Static", kStatic, 13, 144, 50, 9, "买入数量"),
+        Item(6074, "Edit", kEdit, 67, 142, 67, 14),
+        Item(6066, "Button", kPush, 58, 163, 51, 20, "下单"),
+        Item(1020, "Static", kStatic, 13, 66, 50, 9, "名称"),
+        Item(6082, "Button", kGroup, 169, 18, 343, 195),
+        Item(6077, "Button", kPush, 299, 23, 40, 14, "刷新"),
+        Item(1014, "Static", kStatic, 179, 52, 285, 152, "Grid Hold Placer"),
+        Item(1036, "Static", kStatic | kSsCenterImage, 5, 0, 346, 16, "Static"),
+        Item(1025, "Static", kChild | kSsEtchedHorz, 0, 17, 444, 1),
+        Item(6016, "Static", kStatic, 13, 125, 50, 9, "最大可买(份)"),
+        Item(6073, "Edit", kReadOnly, 67, 123, 67, 14),
+        Item(1026, "Static", kStatic, 11, 26, 148, 10, "申报"),
+        Item(kNoId, "Static", kSunkenLine, 12, 37, 150, 1),
+        Item(1028, "Static", kStatic, 174, 25, 53, 10, "我的账户"),
+        Item(1029, "Static", kSunkenLine, 176, 38, 229, 1),
+        Item(1018, "Edit", kReadOnly, 67, 63, 67, 14),
+        Item(1030, "Edit", kEdit, 67, 44, 67, 14),
+        Item(1048, "Static", kStatic | kSsCenterImage, 353, 5, 144, 8, "上次登录时间:"),
+        Item(1049, "Button", (kPush & ~kWsVisible), 250, 23, 40, 14, "导出"),
+        Item(1021, "Static", kStatic, 13, 85, 50, 9, "申报单号"),
+        Item(1032, "Edit", kEdit, 67, 83, 67, 14),
+        Item(1071, "Button", kPush, 135, 44, 25, 14, "查询"),
+    };
+    return t;
+}
+
+} // namespace
+
+const controls::DialogTemplateTable* TradeTemplates()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        controls::DialogTemplateTable& table = controls::DialogTemplateTable::Program();
+        table.Add(ConsignTemplate());
+    });
+    return &controls::DialogTemplateTable::Program();
+}
+
+} // namespace trade
