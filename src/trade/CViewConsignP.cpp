@@ -13,6 +13,7 @@
 #include "trade/ExportGrid.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeModalBoxes.h"
+#include "trade/TemplateControls.h"
 #include "trade/TradeTemplates.h"
 #include "controls/DialogTemplate.h"
 
@@ -31,14 +32,6 @@ namespace {
 
 constexpr unsigned kTimeLimitTimer = 1;
 constexpr platform::COLORREF kBackground = 0xF0F0F0;
-
-QFrame* Line(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 void SetTextIfChanged(QLineEdit* edit, const std::string& gbk)
 {
@@ -77,41 +70,16 @@ CViewConsignP::CViewConsignP(QWidget* parent, BankSignClient* signer)
     Layout();
 }
 
-// One widget per item of the template, in its order and with its id, so the
-// scaler finds and places each of them.
 void CViewConsignP::CreateControls()
 {
-    const controls::DialogTemplate* t = TradeTemplates()->Find(kConsignTemplateId);
-    for (const controls::DialogItemTemplate& item : t->items) {
+    CreateTemplateControls(this, kConsignTemplateId, [](const controls::DialogItemTemplate& item, QWidget* parent) -> QWidget* {
         const int id = static_cast<int>(item.id);
-        QWidget* w = nullptr;
-        if (item.className == QLatin1String("Button")) {
-            if ((item.style & 0xF) == kBsGroupBox) {
-                w = new QGroupBox(this);
-            } else {
-                auto* b = new QPushButton(item.title, this);
-                w = b;
-            }
-        } else if (item.className == QLatin1String("Edit")) {
-            const bool numeric = id == kCodeField || id == kPriceField || id == kQuantityField;
-            auto* e = numeric ? new CNumEdit(this) : new QLineEdit(this);
-            e->setReadOnly((item.style & kEsReadOnly) != 0);
-            w = e;
-        } else if (item.style & (kSsSunken | kSsEtchedHorz)) {
-            w = Line(this);
-        } else if (id == 1014) {
-            w = new QWidget(this); // stands where the positions grid goes
-        } else if (id == 1036 || id == 1026 || id == 1028 || id == 1048) {
-            w = new CxStatic(item.title, this, (item.style & kSsCenterImage) ? controls::SS_CENTERIMAGE : 0u);
-        } else {
-            auto* label = new CColorStatic(this);
-            label->SetWindowText(item.title);
-            label->SetBackColor(kBackground);
-            w = label;
-        }
-        w->setVisible((item.style & kWsVisible) != 0);
-        controls::SetDlgCtrlID(w, id);
-    }
+        if (id == kCodeField || id == kPriceField || id == kQuantityField)
+            return new CNumEdit(parent);
+        if (id == 1026 || id == 1028 || id == 1048)
+            return new CxStatic(item.title, parent, (item.style & kSsCenterImage) ? controls::SS_CENTERIMAGE : 0u);
+        return nullptr;
+    });
     auto find = [this](int id) { return ChildById(id); };
     m_orderFrame = static_cast<QGroupBox*>(find(1031));
     m_codeLabel = static_cast<CColorStatic*>(find(1019));
@@ -179,10 +147,7 @@ void CViewConsignP::OnInitialUpdate()
 
 QWidget* CViewConsignP::ChildById(int id) const
 {
-    for (QObject* o : children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && controls::GetDlgCtrlID(w) == id)
-            return w;
-    return nullptr;
+    return FindControl(this, id);
 }
 
 CViewConsignP::~CViewConsignP()

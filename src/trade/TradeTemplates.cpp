@@ -81,6 +81,26 @@ DialogTemplate ConsignTemplate()
     return t;
 }
 
+DialogTemplate ReConsignTemplate()
+{
+    DialogTemplate t = Form(kReConsignTemplateId, 350, 200);
+    constexpr unsigned kHiddenPush = kPush & ~kWsVisible;
+    t.items = {
+        Item(6082, "Button", kGroup, 4, 14, 343, 183),
+        Item(6077, "Button", kPush, 7, 20, 42, 16, "刷新"),
+        Item(6024, "Button", kPush, 53, 20, 42, 16, "撤单"),
+        Item(1014, "Static", kStatic, 14, 50, 245, 138, "Grid Place Holder"),
+        Item(6025, "Button", kHiddenPush, 151, 20, 42, 16, "全撤"),
+        Item(6026, "Button", kHiddenPush, 199, 20, 42, 16, "撤买"),
+        Item(6027, "Button", kHiddenPush, 247, 20, 42, 16, "撤卖"),
+        Item(1036, "Static", kStatic | kSsCenterImage, 0, 0, 334, 16, "Static"),
+        Item(1025, "Static", kChild | kSsEtchedHorz, 3, 16, 334, 1),
+        Item(1042, "Button", kHiddenPush, 101, 20, 42, 16, "全选"),
+        Item(1049, "Button", kHiddenPush, 305, 20, 42, 16, "导出"),
+    };
+    return t;
+}
+
 } // namespace
 
 const controls::DialogTemplateTable* TradeTemplates()
@@ -89,6 +109,7 @@ const controls::DialogTemplateTable* TradeTemplates()
     std::call_once(once, [] {
         controls::DialogTemplateTable& table = controls::DialogTemplateTable::Program();
         table.Add(ConsignTemplate());
+        table.Add(ReConsignTemplate());
     });
     return &controls::DialogTemplateTable::Program();
 }

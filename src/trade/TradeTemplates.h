@@ -10,6 +10,7 @@ class DialogTemplateTable;
 namespace trade {
 
 inline constexpr int kConsignTemplateId = 1060;
+inline constexpr int kReConsignTemplateId = 1067;
 
 // Window style bits the templates' items carry.
 inline constexpr unsigned kWsVisible = 0x10000000;

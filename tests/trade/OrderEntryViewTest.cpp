@@ -9,6 +9,7 @@
 #include "trade/CViewReConsignP.h"
 #include "trade/TradeGridRules.h"
 #include "trade/TradeMessages.h"
+#include "trade/TemplateControls.h"
 #include "trade/TradeTemplates.h"
 
 #include <QApplication>
@@ -164,6 +165,33 @@ TEST(ConsignView, ModesShowTheirRowsAndPositionsAreListedDescending)
     EXPECT_EQ(grid.QuickGetText(0, 0), "3");
     EXPECT_EQ(grid.QuickGetText(0, 2), "100");
     EXPECT_EQ(grid.QuickGetText(0, 3), "汇总");
+}
+
+TEST(CancelView, ButtonsKeepTheirTemplatePlacesAndTheGridFillsTheFrame)
+{
+    CViewReConsignP view;
+    view.show();
+    Pump();
+    for (int id : {CViewReConsignP::kRefresh, CViewReConsignP::kCancel, CViewReConsignP::kExport}) {
+        QWidget* button = FindControl(&view, id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->geometry(), TemplatePlace(kReConsignTemplateId, id)) << id;
+    }
+    EXPECT_FALSE(FindControl(&view, CViewReConsignP::kCancelAll)->isVisible());
+    struct Case {
+        QSize size;
+        int w, h; // never below 400 by 300
+    };
+    for (const Case& c : {Case{{700, 420}, 700, 420}, Case{{300, 100}, 400, 300}}) {
+        view.resize(c.size);
+        Pump();
+        SCOPED_TRACE(c.w);
+        EXPECT_EQ(FindControl(&view, 1036)->geometry(), QRect(0, 0, c.w, 25));
+        EXPECT_EQ(FindControl(&view, 6082)->geometry(), QRect(10, 22, c.w - 20, c.h - 32));
+        EXPECT_EQ(view.Grid()->geometry(), QRect(12, 57, c.w - 24, c.h - 69));
+        EXPECT_EQ(FindControl(&view, CViewReConsignP::kCancel)->geometry(),
+                  TemplatePlace(kReConsignTemplateId, CViewReConsignP::kCancel));
+    }
 }
 
 TEST(CancelView, TheCheckedRowIsCancelledByItsNumberAfterAHeadingSort)
