@@ -3,6 +3,7 @@
 #include "controls/DialogTemplate.h"
 
 #include <mutex>
+#include <vector>
 
 namespace trade {
 
@@ -101,6 +102,66 @@ DialogTemplate ReConsignTemplate()
     return t;
 }
 
+// The frame every list view shares: group box, grid place, title strip and
+// its line first, so that the view's own controls lie above the group box.
+std::vector<DialogItemTemplate> ListFrame()
+{
+    return {
+        Item(6082, "Button", kGroup, 7, 14, 286, 168),
+        Item(1014, "Static", kStatic, 8, 36, 284, 142, "Grid Place Holder"),
+        Item(1036, "Static", kStatic | kSsCenterImage, 0, 0, 300, 16, "Static"),
+        Item(1025, "Static", kChild | kSsEtchedHorz, 0, 16, 300, 1),
+    };
+}
+
+DialogTemplate ListTemplate(int id, int16_t cx, std::vector<DialogItemTemplate> own)
+{
+    DialogTemplate t = Form(id, cx, 185);
+    t.items = ListFrame();
+    t.items.insert(t.items.end(), own.begin(), own.end());
+    return t;
+}
+
+DialogTemplate CaptionListTemplate(int id, const char* caption)
+{
+    return ListTemplate(id, 300,
+                        {
+                            Item(1032, "Static", kStatic | kSsCenterImage, 13, 19, 80, 16, caption),
+                            Item(6063, "Button", kPush, 100, 19, 42, 16, "刷新"),
+                            Item(1049, "Button", kPush, 146, 19, 42, 16, "导出"),
+                        });
+}
+
+DialogTemplate DateRangeTemplate(int id, uint32_t labelId, const char* label, uint32_t toId)
+{
+    return ListTemplate(id, 300,
+                        {
+                            Item(labelId, "Static", kStatic, 10, 22, 38, 10, label),
+                            Item(1003, "SysDateTimePick32", kEdit, 50, 20, 64, 14),
+                            Item(toId, "Static", kStatic, 117, 22, 10, 10, "至"),
+                            Item(1004, "SysDateTimePick32", kEdit, 129, 20, 64, 14),
+                            Item(6063, "Button", kPush, 199, 19, 42, 16, "确定"),
+                            Item(1049, "Button", kPush, 245, 19, 42, 16, "导出"),
+                        });
+}
+
+DialogTemplate OrderTemplate()
+{
+    return ListTemplate(kOrderTemplateId, 470,
+                        {
+                            Item(1033, "Static", kStatic, 8, 22, 40, 10, "可用资金："),
+                            Item(1034, "Static", kStatic, 48, 22, 50, 10, "-"),
+                            Item(1035, "Static", kStatic, 100, 22, 40, 10, "冻结资金："),
+                            Item(1037, "Static", kStatic, 140, 22, 50, 10, "-"),
+                            Item(1038, "Static", kStatic, 192, 22, 40, 10, "参考市值："),
+                            Item(1039, "Static", kStatic, 232, 22, 50, 10, "-"),
+                            Item(1040, "Static", kStatic, 284, 22, 34, 10, "总资产："),
+                            Item(1041, "Static", kStatic, 318, 22, 56, 10, "-"),
+                            Item(6063, "Button", kPush, 380, 19, 42, 16, "刷新"),
+                            Item(1049, "Button", kPush, 426, 19, 42, 16, "导出"),
+                        });
+}
+
 } // namespace
 
 const controls::DialogTemplateTable* TradeTemplates()
@@ -110,6 +171,11 @@ const controls::DialogTemplateTable* TradeTemplates()
         controls::DialogTemplateTable& table = controls::DialogTemplateTable::Program();
         table.Add(ConsignTemplate());
         table.Add(ReConsignTemplate());
+        table.Add(CaptionListTemplate(kConsignInQueryTemplateId, "当日申报列表"));
+        table.Add(CaptionListTemplate(kBargainTemplateId, "当日成交列表"));
+        table.Add(DateRangeTemplate(kBargainHistoryTemplateId, 6051, "查询日期", 6052));
+        table.Add(DateRangeTemplate(kPurchaseOrderTemplateId, 6054, "查询日期:", 6055));
+        table.Add(OrderTemplate());
     });
     return &controls::DialogTemplateTable::Program();
 }

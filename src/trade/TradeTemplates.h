@@ -11,6 +11,11 @@ namespace trade {
 
 inline constexpr int kConsignTemplateId = 1060;
 inline constexpr int kReConsignTemplateId = 1067;
+inline constexpr int kConsignInQueryTemplateId = 1062;
+inline constexpr int kBargainTemplateId = 1063;
+inline constexpr int kBargainHistoryTemplateId = 1064;
+inline constexpr int kPurchaseOrderTemplateId = 1066;
+inline constexpr int kOrderTemplateId = 1069;
 
 // Window style bits the templates' items carry.
 inline constexpr unsigned kWsVisible = 0x10000000;
