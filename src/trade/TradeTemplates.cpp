@@ -162,6 +162,35 @@ DialogTemplate OrderTemplate()
                         });
 }
 
+DialogTemplate PasswordTemplate()
+{
+    DialogTemplate t = Form(kPasswordTemplateId, 300, 185);
+    constexpr unsigned kPassword = kEdit | kEsPassword;
+    t.items = {
+        Item(1036, "Static", kStatic | kSsCenterImage, 0, 0, 300, 16, "Static"),
+        Item(1025, "Static", kChild | kSsEtchedHorz, 0, 16, 300, 1),
+        Item(1015, "Button", kGroup, 7, 14, 286, 168),
+        Item(kNoId, "Static", kStatic, 40, 30, 50, 10, "原始密码:"),
+        Item(1019, "Edit", kPassword, 92, 28, 100, 14),
+        Item(kNoId, "Static", kStatic, 40, 52, 50, 10, "新密码:"),
+        Item(6058, "Edit", kPassword, 92, 50, 100, 14),
+        Item(kNoId, "Static", kStatic, 40, 74, 50, 10, "确认密码:"),
+        Item(6059, "Edit", kPassword, 92, 72, 100, 14),
+        Item(6081, "Button", kPush, 110, 96, 50, 16, "修改"),
+    };
+    return t;
+}
+
+DialogTemplate LockScreenTemplate()
+{
+    DialogTemplate t = Form(kLockScreenTemplateId, 200, 120);
+    t.items = {
+        Item(1019, "Edit", kEdit | kEsPassword, 50, 48, 100, 14),
+        Item(1022, "Button", kPush, 75, 70, 50, 14, "解锁"),
+    };
+    return t;
+}
+
 } // namespace
 
 const controls::DialogTemplateTable* TradeTemplates()
@@ -176,6 +205,8 @@ const controls::DialogTemplateTable* TradeTemplates()
         table.Add(DateRangeTemplate(kBargainHistoryTemplateId, 6051, "查询日期", 6052));
         table.Add(DateRangeTemplate(kPurchaseOrderTemplateId, 6054, "查询日期:", 6055));
         table.Add(OrderTemplate());
+        table.Add(PasswordTemplate());
+        table.Add(LockScreenTemplate());
     });
     return &controls::DialogTemplateTable::Program();
 }

@@ -16,6 +16,8 @@ inline constexpr int kBargainTemplateId = 1063;
 inline constexpr int kBargainHistoryTemplateId = 1064;
 inline constexpr int kPurchaseOrderTemplateId = 1066;
 inline constexpr int kOrderTemplateId = 1069;
+inline constexpr int kPasswordTemplateId = 110;
+inline constexpr int kLockScreenTemplateId = 115;
 
 // Window style bits the templates' items carry.
 inline constexpr unsigned kWsVisible = 0x10000000;
@@ -25,6 +27,7 @@ inline constexpr unsigned kBsPushButton = 0x0;
 inline constexpr unsigned kBsGroupBox = 0x7;
 inline constexpr unsigned kEsAutoHScroll = 0x80;
 inline constexpr unsigned kEsReadOnly = 0x800;
+inline constexpr unsigned kEsPassword = 0x20;
 inline constexpr unsigned kSsCenterImage = 0x200;
 inline constexpr unsigned kSsEtchedHorz = 0x10;
 inline constexpr unsigned kSsSunken = 0x1000;

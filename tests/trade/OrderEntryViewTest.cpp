@@ -1,7 +1,6 @@
 #include "OrderEntryTestSupport.h"
+#include "TemplatePlace.h"
 #include "common/SyncMessages.h"
-#include "controls/DialogFontScaler.h"
-#include "controls/DialogTemplate.h"
 #include "gridkit/GridModel.h"
 #include "platform/MessageBox.h"
 #include "trade/CTradeListGrid.h"
@@ -10,7 +9,6 @@
 #include "trade/TradeGridRules.h"
 #include "trade/TradeMessages.h"
 #include "trade/TemplateControls.h"
-#include "trade/TradeTemplates.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -46,18 +44,6 @@ struct Boxes {
 };
 
 QLineEdit* Edit(CViewConsignP& view, int id) { return static_cast<QLineEdit*>(view.Control(id)); }
-
-// Where a template item lands once scaled at 96 pixels per inch.
-QRect TemplatePlace(int templateId, int id)
-{
-    const controls::DialogTemplate* t = TradeTemplates()->Find(templateId);
-    const controls::DialogBaseUnits units = controls::MeasureDialogBaseUnits(controls::DialogTemplateQFont(*t, 96.0));
-    for (const controls::DialogItemTemplate& item : t->items)
-        if (static_cast<int>(item.id) == id)
-            return controls::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, units);
-    ADD_FAILURE() << "no item " << id;
-    return {};
-}
 
 TEST(ConsignView, ControlsStandAtTheirTemplatePlacesAndFollowTheSize)
 {

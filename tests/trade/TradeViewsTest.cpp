@@ -9,16 +9,14 @@
 #include "trade/CViewPurchaseOrderP.h"
 #include "trade/TemplateControls.h"
 #include "trade/TradeMessages.h"
-#include "trade/TradeTemplates.h"
 #include "trade/TradeViews.h"
 
 #include "common/CommandMessages.h"
 #include "common/FrameMessages.h"
 #include "controls/CColorStatic.h"
-#include "controls/DialogFontScaler.h"
-#include "controls/DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "trade/TradeTestSupport.h"
+#include "TemplatePlace.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -27,9 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -238,17 +236,6 @@ TEST(TradeViewsTest, DeliveryFitsColumnsAndHasNoSummary)
     ASSERT_EQ(view.Grid().GetNumberRows(), 1);
     EXPECT_NE(view.Grid().QuickGetText(0, 0), "汇总");
     EXPECT_GT(view.Grid().GetColWidth(2), 75) << "fitted to its long text";
-}
-
-QRect TemplatePlace(int templateId, int id)
-{
-    const controls::DialogTemplate* t = TradeTemplates()->Find(templateId);
-    const controls::DialogBaseUnits units = controls::MeasureDialogBaseUnits(controls::DialogTemplateQFont(*t, 96.0));
-    for (const controls::DialogItemTemplate& item : t->items)
-        if (static_cast<int>(item.id) == id)
-            return controls::DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, units);
-    ADD_FAILURE() << "no item " << id;
-    return {};
 }
 
 TEST(TradeViewsTest, ListViewsStandOnTheirTemplatesAndTheFrameFollowsTheSize)
