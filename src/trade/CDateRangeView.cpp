@@ -1,6 +1,7 @@
 #include "trade/CDateRangeView.h"
 
 #include "controls/CColorStatic.h"
+#include "controls/DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "trade/DealListModel.h"
 
@@ -12,13 +13,9 @@ namespace trade {
 
 namespace {
 
-CColorStatic* Label(const char* text, QWidget* parent)
+QWidget* MakePicker(const controls::DialogItemTemplate& item, QWidget* parent)
 {
-    auto* label = new CColorStatic(parent);
-    label->SetTextColor(0xA0503C);
-    label->SetBackColor(0xF0F0F0);
-    label->SetWindowText(QString::fromUtf8(text));
-    return label;
+    return item.className == QLatin1String("SysDateTimePick32") ? new QDateEdit(parent) : nullptr;
 }
 
 TradeDate DateOf(const QDateEdit& picker)
@@ -29,15 +26,16 @@ TradeDate DateOf(const QDateEdit& picker)
 
 } // namespace
 
-CDateRangeView::CDateRangeView(TradeGridKind grid, const char* title, const char* label, int exportKind,
-                               QWidget* parent)
-    : CTradeListView(grid, title, exportKind, parent)
+CDateRangeView::CDateRangeView(TradeGridKind grid, int templateId, const char* title, int labelId, int toId,
+                               int exportKind, QWidget* parent)
+    : CTradeListView(grid, templateId, title, exportKind, parent, {450, 300}, MakePicker)
 {
-    QueryButton()->setText(QStringLiteral("确定"));
-    label_ = Label(label, this);
-    to_ = Label("至", this);
-    start_ = new QDateEdit(this);
-    end_ = new QDateEdit(this);
+    label_ = FindControlAs<CColorStatic>(this, labelId);
+    to_ = FindControlAs<CColorStatic>(this, toId);
+    start_ = FindControlAs<QDateEdit>(this, 1003);
+    end_ = FindControlAs<QDateEdit>(this, 1004);
+    for (CColorStatic* label : {label_, to_})
+        label->SetTextColor(0xA0503C);
     for (QDateEdit* picker : {start_, end_}) {
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         picker->setCalendarPopup(true);
@@ -79,14 +77,6 @@ void CDateRangeView::OnLogin()
 {
     loginReset_ = true;
     Reset(true);
-}
-
-void CDateRangeView::PlaceControls(const QRect&)
-{
-    label_->setGeometry(20, 32, 64, 20);
-    start_->setGeometry(86, 30, 104, 22);
-    to_->setGeometry(196, 32, 16, 20);
-    end_->setGeometry(214, 30, 104, 22);
 }
 
 } // namespace trade

@@ -22,13 +22,14 @@ public:
     void Reset(bool reset);
 
 protected:
-    CDateRangeView(TradeGridKind grid, const char* title, const char* label, int exportKind, QWidget* parent);
+    // labelId, toId: the template's "查询日期" and "至" labels.
+    CDateRangeView(TradeGridKind grid, int templateId, const char* title, int labelId, int toId, int exportKind,
+                   QWidget* parent);
 
     virtual bool SendRangeQuery(const TradeDate& start, const TradeDate& end) = 0;
     void OnQuery() override;
     void OnFirstDisplay() override;
     void OnLogin() override;
-    void PlaceControls(const QRect& r) override;
 
 private:
     CColorStatic* label_;

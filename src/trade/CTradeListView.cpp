@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/QtColor.h"
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -36,21 +37,23 @@ std::optional<std::string> ChooseWithDialog(QWidget* parent, const std::string& 
 
 } // namespace
 
-CTradeListView::CTradeListView(TradeGridKind grid, const char* title, int exportKind, QWidget* parent, QSize minimum)
+CTradeListView::CTradeListView(TradeGridKind grid, int templateId, const char* title, int exportKind, QWidget* parent,
+                               QSize minimum, const ControlMaker& special)
     : QWidget(parent), IPkRgTransView(&m_hWnd), exportKind_(exportKind), minimum_(minimum)
 {
-    title_ = new CxStatic(QString::fromUtf8(title), this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
+    CreateTemplateControls(this, templateId, special);
+    title_ = FindControlAs<CxStatic>(this, 1036);
+    line_ = FindControlAs<QFrame>(this, 1025);
+    group_ = FindControlAs<QGroupBox>(this, 6082);
+    query_ = FindControlAs<QPushButton>(this, 6063);
+    export_ = FindControlAs<QPushButton>(this, 1049);
+    scaler_.Apply(TradeTemplates(), this, templateId, 96.0);
     title_->SetBitmapFromResource(kTitleBitmap, false);
     title_->SetTextColor(0x0000FF);
     title_->SetFont(QStringLiteral("宋体"), 12, 700);
-    line_ = new QFrame(this);
-    line_->setFrameShape(QFrame::HLine);
-    line_->setFrameShadow(QFrame::Sunken);
-    group_ = new QGroupBox(this);
-    query_ = new QPushButton(this);
-    export_ = new QPushButton(QStringLiteral("导出"), this);
+    title_->SetText(QString::fromUtf8(title));
     grid_ = new CTradeListGrid(grid, this);
-    grid_->CreateGrid(QRect(12, 57, 400, 200), this, 1014);
+    grid_->AttachGrid(this, 1014);
     gridkit::GridSetNotifyWnd(*grid_, GetSafeHwnd());
     GridShowEmptyRow(grid_->Model());
     connect(query_, &QPushButton::clicked, this, [this] { OnQuery(); });
@@ -133,18 +136,17 @@ void CTradeListView::resizeEvent(QResizeEvent* event)
     Layout();
 }
 
+// The frame follows the size, never below the view's minimum (the grid is
+// then partly outside); the view's other controls keep their template places.
 void CTradeListView::Layout()
 {
-    // Below the minimum the controls stay laid out for it (partly hidden).
+    if (!grid_)
+        return;
     const QRect r(0, 0, std::max(width(), minimum_.width()), std::max(height(), minimum_.height()));
     title_->setGeometry(r.left(), 0, r.width(), 25);
     line_->setGeometry(r.left(), 22, r.width(), 1);
     group_->setGeometry(r.left() + 10, r.top() + 22, r.width() - 20, r.height() - 32);
     grid_->setGeometry(r.left() + 12, r.top() + 57, r.width() - 24, r.height() - 69);
-    query_->setGeometry(r.right() - 170, 29, 70, 24);
-    export_->setGeometry(r.right() - 92, 29, 70, 24);
-    PlaceControls(r);
-    group_->lower();
 }
 
 void CTradeListView::paintEvent(QPaintEvent*)

@@ -5,10 +5,12 @@
 // controller only through its receiver: registered with the controller, it
 // gets the post callback and the answers delivered to it.
 #include "common/PkRgTransView.h"
+#include "controls/DialogFontScaler.h"
 #include "platform/MessageWindow.h"
 #include "trade/CTradeListGrid.h"
 #include "trade/GridExporter.h"
 #include "trade/TradeListFill.h"
+#include "trade/TemplateControls.h"
 
 #include <QWidget>
 
@@ -38,7 +40,11 @@ public:
     bool AcceptPack(const INTER_PACK* message) final;
 
 protected:
-    CTradeListView(TradeGridKind grid, const char* title, int exportKind, QWidget* parent, QSize minimum = {450, 300});
+    // Builds the controls of template `templateId` (`special` makes the
+    // view's own kinds), lays them out at 96 pixels per inch and puts the
+    // grid in place of 1014.
+    CTradeListView(TradeGridKind grid, int templateId, const char* title, int exportKind, QWidget* parent,
+                   QSize minimum = {450, 300}, const ControlMaker& special = {});
 
     // The view's own parts.
     virtual bool AcceptAnswer(const INTER_PACK* message) const = 0;
@@ -49,8 +55,6 @@ protected:
     virtual void OnFirstDisplay() {}
     // A login after the first display.
     virtual void OnLogin() = 0;
-    // Control positions beside the frame's (template positions).
-    virtual void PlaceControls(const QRect&) {}
 
     // The grid emptied to its placeholder row.
     void ResetGrid();
@@ -63,7 +67,8 @@ protected:
 private:
     void Layout();
 
-    CTradeListGrid* grid_;
+    controls::DialogFontScaler scaler_;
+    CTradeListGrid* grid_ = nullptr;
     CxStatic* title_;
     QFrame* line_;
     QGroupBox* group_;

@@ -1,11 +1,12 @@
 #include "trade/CViewBargainHistoryP.h"
 
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 namespace trade {
 
 CViewBargainHistoryP::CViewBargainHistoryP(QWidget* parent)
-    : CDateRangeView(TradeGridKind::BargainHistory, " 历史成交 ", "查询日期", ExportBargainHis, parent)
+    : CDateRangeView(TradeGridKind::BargainHistory, kBargainHistoryTemplateId, " 历史成交 ", 6051, 6052, ExportBargainHis, parent)
 {
 }
 

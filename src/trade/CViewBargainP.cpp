@@ -1,16 +1,28 @@
 #include "trade/CViewBargainP.h"
 
 #include "controls/CxStatic.h"
+#include "controls/DialogTemplate.h"
+#include "controls/StaticStyle.h"
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 #include <QPushButton>
 
 namespace trade {
 
-CViewBargainP::CViewBargainP(QWidget* parent) : CTradeListView(TradeGridKind::Bargain, " 当日成交 ", ExportBargain, parent)
+namespace {
+
+QWidget* MakeCaption(const controls::DialogItemTemplate& item, QWidget* parent)
 {
-    QueryButton()->setText(QStringLiteral("刷新"));
-    caption_ = new CxStatic(QStringLiteral(" 当日成交列表 "), this);
+    return item.id == 1032 ? new CxStatic(item.title, parent, controls::SS_CENTERIMAGE) : nullptr;
+}
+
+} // namespace
+
+CViewBargainP::CViewBargainP(QWidget* parent) : CTradeListView(TradeGridKind::Bargain, kBargainTemplateId, " 当日成交 ", ExportBargain, parent, {450, 300}, MakeCaption)
+{
+    caption_ = FindControlAs<CxStatic>(this, 1032);
+    caption_->SetText(QStringLiteral(" 当日成交列表 "));
     caption_->SetTextColor(0x000000);
     caption_->SetFont(QStringLiteral("宋体"), 12, 700);
     caption_->SetTransparent(true);
@@ -26,11 +38,6 @@ void CViewBargainP::TakeAnswer(INTER_PACK& message)
 {
     if (model_.TakeAnswer(message))
         PostMessage(UM_GRID_FILL);
-}
-
-void CViewBargainP::PlaceControls(const QRect&)
-{
-    caption_->setGeometry(20, 33, 160, 18);
 }
 
 } // namespace trade

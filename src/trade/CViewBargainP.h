@@ -22,7 +22,6 @@ protected:
     void OnQuery() override { model_.SendQuery(*this); }
     void OnActivate() override { model_.SendQuery(*this); }
     void OnLogin() override { Reset(true); }
-    void PlaceControls(const QRect& r) override;
 
 private:
     DealListModel model_{DealListModel::Kind::DayDeals};

@@ -1,17 +1,29 @@
 #include "trade/CViewConsignInQueryP.h"
 
 #include "controls/CxStatic.h"
+#include "controls/DialogTemplate.h"
+#include "controls/StaticStyle.h"
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 #include <QPushButton>
 
 namespace trade {
 
-CViewConsignInQueryP::CViewConsignInQueryP(QWidget* parent)
-    : CTradeListView(TradeGridKind::Consign, " 当日申报 ", ExportConsign, parent)
+namespace {
+
+QWidget* MakeCaption(const controls::DialogItemTemplate& item, QWidget* parent)
 {
-    QueryButton()->setText(QStringLiteral("刷新"));
-    caption_ = new CxStatic(QStringLiteral(" 当日申报列表 "), this);
+    return item.id == 1032 ? new CxStatic(item.title, parent, controls::SS_CENTERIMAGE) : nullptr;
+}
+
+} // namespace
+
+CViewConsignInQueryP::CViewConsignInQueryP(QWidget* parent)
+    : CTradeListView(TradeGridKind::Consign, kConsignInQueryTemplateId, " 当日申报 ", ExportConsign, parent, {450, 300}, MakeCaption)
+{
+    caption_ = FindControlAs<CxStatic>(this, 1032);
+    caption_->SetText(QStringLiteral(" 当日申报列表 "));
     caption_->SetTextColor(0x000000);
     caption_->SetFont(QStringLiteral("宋体"), 12, 700);
     caption_->SetTransparent(true);
@@ -29,11 +41,6 @@ void CViewConsignInQueryP::TakeAnswer(INTER_PACK& message)
 {
     if (model_.TakeAnswer(message))
         PostMessage(UM_GRID_FILL);
-}
-
-void CViewConsignInQueryP::PlaceControls(const QRect&)
-{
-    caption_->setGeometry(20, 33, 160, 18);
 }
 
 } // namespace trade

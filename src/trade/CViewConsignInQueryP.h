@@ -23,7 +23,6 @@ protected:
     void OnQuery() override { model_.SendQuery(*this); }
     void OnActivate() override { model_.Activate(*this); }
     void OnLogin() override { Reset(true); }
-    void PlaceControls(const QRect& r) override;
 
 private:
     DayOrdersModel model_;

@@ -13,6 +13,9 @@
 #include "trade/ExportGrid.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeModalBoxes.h"
+#include "trade/TemplateControls.h"
+#include "trade/TradeTemplates.h"
+#include "controls/DialogTemplate.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -30,32 +33,6 @@ namespace {
 constexpr unsigned kTimeLimitTimer = 1;
 constexpr platform::COLORREF kBackground = 0xF0F0F0;
 
-CColorStatic* Label(QWidget* parent, const char* text)
-{
-    auto* label = new CColorStatic(parent);
-    label->SetWindowText(QString::fromUtf8(text));
-    label->SetBackColor(kBackground);
-    return label;
-}
-
-CNumEdit* NumEdit(QWidget* parent, const char* name, int decimals, int limit)
-{
-    auto* edit = new CNumEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->Configure(0, decimals, false);
-    edit->setMaxLength(limit);
-    edit->clear();
-    return edit;
-}
-
-QLineEdit* PlainEdit(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
 void SetTextIfChanged(QLineEdit* edit, const std::string& gbk)
 {
     const QString text = platform::FromGbk(gbk);
@@ -72,57 +49,8 @@ CViewConsignP::CViewConsignP(QWidget* parent, BankSignClient* signer)
     if (signer)
         m_signer = [signer](const OrderSignFields& f, std::string* s) { return signer->SignOrder(f, s); };
 
-    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
-    m_title->SetBitmapFromResource(142, true, 0xFF000000);
-    m_title->SetFont(QStringLiteral("宋体"), 12, 700);
-    m_line = new QFrame(this);
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setFrameShadow(QFrame::Sunken);
-    m_lastLogin = new CxStatic(this, controls::SS_RIGHT | controls::SS_CENTERIMAGE);
-    m_lastLogin->SetFont(QStringLiteral("宋体"), 12, 400);
-    m_lastLogin->SetTextColor(0);
-    m_lastLogin->SetTransparent(true);
-
-    m_orderFrame = new QGroupBox(this);
-    m_panelTitle = new CxStatic(m_orderFrame);
-    m_panelTitle->SetFont(QStringLiteral("宋体"), 12, 700);
-    m_panelTitle->SetBkColor(kBackground);
-    m_panelTitle->SetText(QStringLiteral(" 申报 "));
-    m_panelTitle->setGeometry(8, 12, 222, 16);
-    m_codeLabel = Label(m_orderFrame, "代码");
-    m_nameLabel = Label(m_orderFrame, "名称");
-    m_priceLabel = Label(m_orderFrame, "买入价格");
-    m_maxLabel = Label(m_orderFrame, "最大可买(份)");
-    m_quantityLabel = Label(m_orderFrame, "买入数量");
-    m_orderNoLabel = Label(m_orderFrame, "申报单号");
-    m_code = NumEdit(m_orderFrame, "code", 0, 8);
-    m_code->SetReformatOnKillFocus(false);
-    m_name = PlainEdit(m_orderFrame, "name", true);
-    m_price = NumEdit(m_orderFrame, "price", 2, 9);
-    m_max = PlainEdit(m_orderFrame, "max", true);
-    m_quantity = NumEdit(m_orderFrame, "quantity", 0, 9);
-    m_orderNo = PlainEdit(m_orderFrame, "orderNo", false);
-    m_orderNo->setMaxLength(64);
-    m_lookup = new QPushButton(QStringLiteral("查询"), m_orderFrame);
-    m_lookup->setObjectName(QStringLiteral("lookup"));
-    m_order = new QPushButton(QStringLiteral("下单"), m_orderFrame);
-    m_order->setObjectName(QStringLiteral("order"));
-
-    m_positionsFrame = new QGroupBox(this);
-    m_positionsTitle = new CxStatic(m_positionsFrame);
-    m_positionsTitle->SetFont(QStringLiteral("宋体"), 12, 700);
-    m_positionsTitle->SetTextColor(0);
-    m_positionsTitle->SetBkColor(kBackground);
-    m_positionsTitle->SetText(QStringLiteral(" 我的账户 "));
-    m_positionsTitle->setGeometry(8, 12, 90, 16);
-    m_positionsLine = new QFrame(this);
-    m_positionsLine->setFrameShape(QFrame::HLine);
-    m_positionsLine->setFrameShadow(QFrame::Sunken);
-    m_refresh = new QPushButton(QStringLiteral("刷新"), this);
-    m_grid = new COrderPGrid(this);
-    m_grid->CreateGrid(QRect(260, 59, 320, 200), this, 1014);
-    GridSetNotifyWnd(*m_grid, GetSafeHwnd());
-    GridShowEmptyRow(m_grid->Model());
+    CreateControls();
+    OnInitialUpdate();
 
     connect(m_code, &QLineEdit::textEdited, this, [this](const QString& t) { m_model.SetCodeText(platform::ToGbk(t)); });
     connect(m_price, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.SetPriceText(platform::ToGbk(t)); });
@@ -138,9 +66,88 @@ CViewConsignP::CViewConsignP(QWidget* parent, BankSignClient* signer)
                        static_cast<QWidget*>(m_orderNo)})
         w->installEventFilter(this);
 
-    resize(600, 300);
     Sync();
     Layout();
+}
+
+void CViewConsignP::CreateControls()
+{
+    CreateTemplateControls(this, kConsignTemplateId, [](const controls::DialogItemTemplate& item, QWidget* parent) -> QWidget* {
+        const int id = static_cast<int>(item.id);
+        if (id == kCodeField || id == kPriceField || id == kQuantityField)
+            return new CNumEdit(parent);
+        if (id == 1026 || id == 1028 || id == 1048)
+            return new CxStatic(item.title, parent, (item.style & kSsCenterImage) ? controls::SS_CENTERIMAGE : 0u);
+        return nullptr;
+    });
+    auto find = [this](int id) { return ChildById(id); };
+    m_orderFrame = static_cast<QGroupBox*>(find(1031));
+    m_codeLabel = static_cast<CColorStatic*>(find(1019));
+    m_priceLabel = static_cast<CColorStatic*>(find(1023));
+    m_price = static_cast<CNumEdit*>(find(kPriceField));
+    m_quantityLabel = static_cast<CColorStatic*>(find(1024));
+    m_quantity = static_cast<CNumEdit*>(find(kQuantityField));
+    m_order = static_cast<QPushButton*>(find(kOrderButton));
+    m_nameLabel = static_cast<CColorStatic*>(find(1020));
+    m_positionsFrame = static_cast<QGroupBox*>(find(6082));
+    m_refresh = static_cast<QPushButton*>(find(6077));
+    m_title = static_cast<CxStatic*>(find(1036));
+    m_line = static_cast<QFrame*>(find(1025));
+    m_maxLabel = static_cast<CColorStatic*>(find(6016));
+    m_max = static_cast<QLineEdit*>(find(kMaxField));
+    m_panelTitle = static_cast<CxStatic*>(find(1026));
+    m_positionsTitle = static_cast<CxStatic*>(find(1028));
+    m_positionsLine = static_cast<QFrame*>(find(1029));
+    m_name = static_cast<QLineEdit*>(find(kNameField));
+    m_code = static_cast<CNumEdit*>(find(kCodeField));
+    m_lastLogin = static_cast<CxStatic*>(find(1048));
+    m_export = static_cast<QPushButton*>(find(1049));
+    m_orderNoLabel = static_cast<CColorStatic*>(find(1021));
+    m_orderNo = static_cast<QLineEdit*>(find(kOrderNoField));
+    m_lookup = static_cast<QPushButton*>(find(1071));
+}
+
+void CViewConsignP::OnInitialUpdate()
+{
+    m_scaler.Apply(TradeTemplates(), this, kConsignTemplateId, 96.0);
+    m_grid = new COrderPGrid(this);
+    m_grid->AttachGrid(this, 1014);
+    GridSetNotifyWnd(*m_grid, GetSafeHwnd());
+    GridShowEmptyRow(m_grid->Model());
+
+    m_code->Configure(0, 0, false);
+    m_code->SetReformatOnKillFocus(false);
+    m_price->Configure(0, 2, false);
+    m_quantity->Configure(0, 0, false);
+    m_code->setMaxLength(8);
+    m_price->setMaxLength(9);
+    m_quantity->setMaxLength(9);
+    m_orderNo->setMaxLength(64);
+    for (QLineEdit* e : {static_cast<QLineEdit*>(m_code), static_cast<QLineEdit*>(m_price),
+                         static_cast<QLineEdit*>(m_quantity)})
+        e->clear();
+
+    m_title->SetBitmapFromResource(142, true, 0xFF000000);
+    m_title->SetTextColor(255);
+    m_title->SetFont(QStringLiteral("宋体"), 12, 700);
+    m_title->SetText(QStringLiteral(" 买 入 "));
+    m_panelTitle->SetTextColor(255);
+    m_panelTitle->SetBkColor(kBackground);
+    m_panelTitle->SetFont(QStringLiteral("宋体"), 12, 700);
+    m_panelTitle->SetText(QStringLiteral(" 申报 "));
+    m_positionsTitle->SetFont(QStringLiteral("宋体"), 12, 700);
+    m_positionsTitle->SetTextColor(0);
+    m_positionsTitle->SetBkColor(kBackground);
+    m_positionsTitle->SetText(QStringLiteral(" 我的账户 "));
+    m_lastLogin->SetFont(QStringLiteral("宋体"), 12, 400);
+    m_lastLogin->SetTextColor(0);
+    m_lastLogin->SetBkColor(kBackground);
+    m_lastLogin->SetTransparent(true);
+}
+
+QWidget* CViewConsignP::ChildById(int id) const
+{
+    return FindControl(this, id);
 }
 
 CViewConsignP::~CViewConsignP()
@@ -158,7 +165,7 @@ QWidget* CViewConsignP::Control(int id) const
     case kMaxField: return m_max;
     case kOrderNoField: return m_orderNo;
     case kOrderButton: return m_order;
-    default: return nullptr;
+    default: return ChildById(id);
     }
 }
 
@@ -253,46 +260,52 @@ void CViewConsignP::Sync()
     LayoutRows();
 }
 
+// Five rows under the panel title, 30 pixels apart, at the code label's and
+// the code field's left edges and sizes; a deal order puts its order number
+// first and has no maximum amount.
 void CViewConsignP::LayoutRows()
 {
+    if (!m_grid)
+        return;
     const bool deal = ModeLookOf(m_model.Mode()).dealOrder;
-    // Rows under the panel title, 30 pixels apart.
     const int t = m_panelTitle->geometry().bottom() + 1;
-    CColorStatic* labels[5];
-    QWidget* fields[5];
-    if (deal) {
-        CColorStatic* l[5] = {m_orderNoLabel, m_codeLabel, m_nameLabel, m_priceLabel, m_quantityLabel};
-        QWidget* f[5] = {m_orderNo, m_code, m_name, m_price, m_quantity};
-        std::copy(l, l + 5, labels);
-        std::copy(f, f + 5, fields);
-    } else {
-        CColorStatic* l[5] = {m_codeLabel, m_nameLabel, m_priceLabel, m_maxLabel, m_quantityLabel};
-        QWidget* f[5] = {m_code, m_name, m_price, m_max, m_quantity};
-        std::copy(l, l + 5, labels);
-        std::copy(f, f + 5, fields);
-    }
+    const QRect label = m_codeLabel->geometry();
+    const QRect field = m_code->geometry();
+    CColorStatic* const intentLabels[5] = {m_codeLabel, m_nameLabel, m_priceLabel, m_maxLabel, m_quantityLabel};
+    QWidget* const intentFields[5] = {m_code, m_name, m_price, m_max, m_quantity};
+    CColorStatic* const dealLabels[5] = {m_orderNoLabel, m_codeLabel, m_nameLabel, m_priceLabel, m_quantityLabel};
+    QWidget* const dealFields[5] = {m_orderNo, m_code, m_name, m_price, m_quantity};
     for (int k = 0; k < 5; ++k) {
-        labels[k]->setGeometry(10, t + 15 + 30 * k, 80, 15);
-        fields[k]->setGeometry(95, t + 12 + 30 * k, 100, 22);
+        (deal ? dealLabels : intentLabels)[k]->setGeometry(label.left(), t + 15 + 30 * k, label.width(), label.height());
+        (deal ? dealFields : intentFields)[k]->setGeometry(field.left(), t + 12 + 30 * k, field.width(), field.height());
     }
-    m_lookup->setGeometry(198, t + 12, 37, 22);
-    m_order->setGeometry(70, t + 15 + 160, 80, 30);
+    m_order->setGeometry(label.left() + 60, t + 15 + 160, 80, 30);
 }
 
+// The title bar across the top, the positions panel taking what the order
+// panel leaves; never smaller than 600 by 300.
 void CViewConsignP::Layout()
 {
-    const int w = std::max(width(), 600);
-    const int h = std::max(height(), 300);
-    m_title->setGeometry(0, 0, w, 25);
-    m_line->setGeometry(0, 22, w, 1);
-    const int loginWidth = 340;
-    m_lastLogin->setGeometry(w - loginWidth, 0, loginWidth, 25);
-    m_orderFrame->setGeometry(9, 27, 235, std::max(260, h - 10 - 27));
-    m_positionsFrame->setGeometry(250, 27, w - 260, h - 37);
-    m_positionsLine->setGeometry(253, 56, w - 13 - 253, 1);
-    m_refresh->setGeometry(w - 80, 33, 60, 22);
-    m_grid->setGeometry(260, 59, w - 280, h - 79);
-    LayoutRows();
+    if (!m_grid || !m_orderFrame || !m_positionsFrame)
+        return;
+    const QRect c = rect();
+    const int l = c.left();
+    const int t = c.top();
+    const int w = std::max(c.width(), 600);
+    const int h = std::max(c.height(), 300);
+    const int r = l + w;
+    const int b = t + h;
+    m_title->setGeometry(l, 0, w, 25);
+    m_line->setGeometry(l, 22, w, 1);
+    m_lastLogin->setGeometry(r - m_lastLogin->width(), 0, m_lastLogin->width(), 25);
+    m_positionsFrame->setGeometry(l + 250, t + 27, w - 260, b - t - 37);
+    m_positionsLine->setGeometry(l + 253, t + 56, r - 13 - (l + 253), 1);
+    const QRect refresh = m_refresh->geometry();
+    m_refresh->setGeometry(r - 80, refresh.top(), 60, refresh.height());
+    m_export->setGeometry(r - 145, refresh.top(), 60, refresh.height());
+    m_grid->setGeometry(l + 260, t + 59, w - 280, b - t - 79);
+    const QRect frame = m_orderFrame->geometry();
+    m_orderFrame->setGeometry(frame.left(), frame.top(), frame.width(), b - 10 - frame.top());
 }
 
 void CViewConsignP::OnMessage(unsigned msg, platform::WPARAM wParam, platform::LPARAM lParam)

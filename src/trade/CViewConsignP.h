@@ -4,6 +4,7 @@
 // account's positions on the right. The rules live in ConsignModel; this
 // widget shows the model's form and hands it the user's edits and commands.
 #include "common/PkRgTransView.h"
+#include "controls/DialogFontScaler.h"
 #include "platform/MessageWindow.h"
 #include "trade/ConsignModel.h"
 
@@ -40,6 +41,7 @@ public:
     bool AcceptPack(const INTER_PACK* message) override { return m_model.Accepts(message); }
 
     trade::ConsignModel& Model() { return m_model; }
+    // A control of the form by its id (null when the form has none).
     QWidget* Control(int id) const;
     trade::COrderPGrid* PositionsGrid() const { return m_grid; }
 
@@ -64,6 +66,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void CreateControls();
+    void OnInitialUpdate();
+    QWidget* ChildById(int id) const;
     void Sync();
     void LayoutRows();
     void Layout();
@@ -72,6 +77,7 @@ private:
     Signer m_signer;
     bool m_initialised = false;
     int m_shownPositions = -1;
+    controls::DialogFontScaler m_scaler;
 
     CxStatic* m_title = nullptr;
     QFrame* m_line = nullptr;
@@ -96,5 +102,6 @@ private:
     CxStatic* m_positionsTitle = nullptr;
     QFrame* m_positionsLine = nullptr;
     QPushButton* m_refresh = nullptr;
+    QPushButton* m_export = nullptr;
     trade::COrderPGrid* m_grid = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "trade/CViewLockScreen.h"
 
+#include "controls/DialogTemplate.h"
+#include "trade/TemplateControls.h"
+#include "trade/TradeTemplates.h"
+
 #include "common/CommandMessages.h"
 #include "controls/CPromptEdit.h"
 #include "platform/MessageBox.h"
@@ -22,13 +26,14 @@ CViewLockScreen::CViewLockScreen(QWidget* parent) : QWidget(parent), IPkRgTransV
 {
     m_font = QFont(QStringLiteral("宋体"));
     m_font.setPointSize(9);
-    m_edit = new CPromptEdit(this);
+    CreateTemplateControls(this, kLockScreenTemplateId, [](const controls::DialogItemTemplate& item, QWidget* owner) {
+        return item.id == 1019 ? new CPromptEdit(owner) : nullptr;
+    });
+    m_edit = FindControlAs<CPromptEdit>(this, 1019);
+    m_unlock = FindControlAs<QPushButton>(this, 1022);
+    m_scaler.Apply(TradeTemplates(), this, kLockScreenTemplateId, 96.0);
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->SetPrompt(QStringLiteral("请输入交易密码以解锁"), &m_font);
-    m_edit->setObjectName(QStringLiteral("password"));
-    m_unlock = new QPushButton(QStringLiteral("解锁"), this);
-    m_unlock->setObjectName(QStringLiteral("unlock"));
-    m_unlock->resize(75, 23);
     m_edit->installEventFilter(this);
     m_unlock->installEventFilter(this);
     connect(m_unlock, &QPushButton::clicked, this, [this] { OnUnlock(); });

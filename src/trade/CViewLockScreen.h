@@ -3,6 +3,7 @@
 // password of the logged-in account. The right password sends the unlock to
 // the controller; a wrong one leaves the screen locked.
 #include "common/PkRgTransView.h"
+#include "controls/DialogFontScaler.h"
 #include "platform/MessageWindow.h"
 
 #include <QFont>
@@ -36,4 +37,5 @@ private:
     CPromptEdit* m_edit = nullptr;
     QPushButton* m_unlock = nullptr;
     QFont m_font;
+    controls::DialogFontScaler m_scaler;
 };

@@ -3,21 +3,21 @@
 #include "controls/CColorStatic.h"
 #include "platform/QtText.h"
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 #include <QPushButton>
 
 namespace trade {
 
 CViewOrderP::CViewOrderP(QWidget* parent)
-    : CTradeListView(TradeGridKind::Order, " 资金持仓 ", ExportOrder, parent, QSize(400, 300))
+    : CTradeListView(TradeGridKind::Order, kOrderTemplateId, " 资金持仓 ", ExportOrder, parent, QSize(400, 300))
 {
-    QueryButton()->setText(QStringLiteral("刷新"));
-    const char* names[] = {"可用资金：", "冻结资金：", "参考市值：", "总资产："};
+    const int labelIds[] = {1033, 1035, 1038, 1040};
+    const int valueIds[] = {1034, 1037, 1039, 1041};
     for (size_t i = 0; i < labels_.size(); ++i) {
-        labels_[i] = new CColorStatic(this);
+        labels_[i] = FindControlAs<CColorStatic>(this, labelIds[i]);
         labels_[i]->SetTextColor(0xA0503C);
-        labels_[i]->SetWindowText(QString::fromUtf8(names[i]));
-        values_[i] = new CColorStatic(this);
+        values_[i] = FindControlAs<CColorStatic>(this, valueIds[i]);
         values_[i]->SetTextColor(0x0000FF);
     }
     ShowFigures();
@@ -44,16 +44,6 @@ void CViewOrderP::OnLogin()
 {
     loginReset_ = true;
     ResetGrid(); // the figures keep their texts
-}
-
-void CViewOrderP::PlaceControls(const QRect&)
-{
-    int x = 16;
-    for (size_t i = 0; i < labels_.size(); ++i) {
-        labels_[i]->setGeometry(x, 33, 64, 18);
-        values_[i]->setGeometry(x + 64, 33, 76, 18);
-        x += 140;
-    }
 }
 
 } // namespace trade

@@ -25,7 +25,6 @@ protected:
     void OnQuery() override { model_.SendQueries(*this); }
     void OnActivate() override { model_.SendQueries(*this); }
     void OnLogin() override;
-    void PlaceControls(const QRect& r) override;
 
 private:
     void ShowFigures();

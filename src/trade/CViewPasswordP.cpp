@@ -5,18 +5,18 @@
 #include "common/NetMessages.h"
 #include "common/RecvList.h"
 #include "controls/CxStatic.h"
-#include "controls/StaticStyle.h"
 #include "platform/MessageBox.h"
 #include "platform/QtColor.h"
 #include "platform/QtText.h"
 #include "platform/SecureWipe.h"
+#include "trade/TemplateControls.h"
 #include "trade/TradeModalBoxes.h"
+#include "trade/TradeTemplates.h"
 #include "trade/TradeViewMessages.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -27,15 +27,6 @@ using namespace trade;
 
 namespace {
 
-QLineEdit* PasswordEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(64);
-    return edit;
-}
-
 // The GBK bytes of an edit; the caller wipes them.
 std::string Bytes(const QLineEdit* edit) { return platform::ToGbk(edit->text()); }
 
@@ -44,28 +35,27 @@ std::string Bytes(const QLineEdit* edit) { return platform::ToGbk(edit->text());
 CViewPasswordP::CViewPasswordP(QWidget* parent) : QWidget(parent), IPkRgTransView(&m_hWnd)
 {
     MarkTradePart(this);
-    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
+    CreateTemplateControls(this, kPasswordTemplateId);
+    m_title = FindControlAs<CxStatic>(this, 1036);
+    m_line = FindControlAs<QFrame>(this, 1025);
+    m_group = FindControlAs<QGroupBox>(this, 1015);
+    m_old = FindControlAs<QLineEdit>(this, 1019);
+    m_new = FindControlAs<QLineEdit>(this, 6058);
+    m_confirm = FindControlAs<QLineEdit>(this, 6059);
+    m_change = FindControlAs<QPushButton>(this, 6081);
+    m_scaler.Apply(TradeTemplates(), this, kPasswordTemplateId, 96.0);
     m_title->SetBitmapFromResource(142, true, 0xFF000000);
     m_title->SetTextColor(0);
     m_title->SetFont(QStringLiteral("宋体"), 12, 700);
     m_title->SetText(QStringLiteral(" 更改密码 "));
-    m_line = new QFrame(this);
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setFrameShadow(QFrame::Sunken);
-    m_group = new QGroupBox(this);
-    const char* labels[3] = {"原始密码:", "新密码:", "确认密码:"};
-    for (int i = 0; i < 3; ++i)
-        m_labels[i] = new QLabel(QString::fromUtf8(labels[i]), m_group);
-    m_old = PasswordEdit(m_group, "old");
-    m_new = PasswordEdit(m_group, "new");
-    m_confirm = PasswordEdit(m_group, "confirm");
-    m_change = new QPushButton(QStringLiteral("修改"), m_group);
-    m_change->setObjectName(QStringLiteral("change"));
+    for (QLineEdit* edit : {m_old, m_new, m_confirm}) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(64);
+    }
     for (QWidget* w : {static_cast<QWidget*>(m_old), static_cast<QWidget*>(m_new),
                        static_cast<QWidget*>(m_confirm)})
         w->installEventFilter(this);
     connect(m_change, &QPushButton::clicked, this, [this] { OnChangePassword(); });
-    resize(450, 300);
     Layout();
 }
 
@@ -193,6 +183,8 @@ void CViewPasswordP::resizeEvent(QResizeEvent* e)
     Layout();
 }
 
+// The title strip and the frame follow the size, never below 450 by 300;
+// the form inside keeps its template places.
 void CViewPasswordP::Layout()
 {
     const int w = std::max(width(), 450);
@@ -200,14 +192,6 @@ void CViewPasswordP::Layout()
     m_title->setGeometry(0, 0, w, 25);
     m_line->setGeometry(0, 22, w, 1);
     m_group->setGeometry(10, 22, w - 20, h - 32);
-    const int left = std::max(20, (w - 20) / 2 - 120);
-    for (int i = 0; i < 3; ++i) {
-        m_labels[i]->setGeometry(left, 40 + 34 * i, 80, 22);
-    }
-    m_old->setGeometry(left + 85, 40, 150, 22);
-    m_new->setGeometry(left + 85, 74, 150, 22);
-    m_confirm->setGeometry(left + 85, 108, 150, 22);
-    m_change->setGeometry(left + 110, 150, 80, 26);
 }
 
 void CViewPasswordP::paintEvent(QPaintEvent*)

@@ -4,6 +4,7 @@
 // the success box, so every trading view and the screen lock use the new
 // password from then on.
 #include "common/PkRgTransView.h"
+#include "controls/DialogFontScaler.h"
 #include "platform/MessageWindow.h"
 #include "trade/PasswordChangeModel.h"
 
@@ -48,5 +49,5 @@ private:
     QLineEdit* m_new = nullptr;
     QLineEdit* m_confirm = nullptr;
     QPushButton* m_change = nullptr;
-    QWidget* m_labels[3] = {};
+    controls::DialogFontScaler m_scaler;
 };

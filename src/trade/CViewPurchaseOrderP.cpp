@@ -1,11 +1,12 @@
 #include "trade/CViewPurchaseOrderP.h"
 
 #include "trade/TradeMessages.h"
+#include "trade/TradeTemplates.h"
 
 namespace trade {
 
 CViewPurchaseOrderP::CViewPurchaseOrderP(QWidget* parent)
-    : CDateRangeView(TradeGridKind::PurchaseOrder, " 交割单 ", "查询日期:", ExportAccountHis, parent)
+    : CDateRangeView(TradeGridKind::PurchaseOrder, kPurchaseOrderTemplateId, " 交割单 ", 6054, 6055, ExportAccountHis, parent)
 {
 }
 

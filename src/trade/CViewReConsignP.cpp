@@ -1,7 +1,6 @@
 #include "trade/CViewReConsignP.h"
 
 #include "controls/CxStatic.h"
-#include "controls/StaticStyle.h"
 #include "gridkit/GridHelpers.h"
 #include "login/BankSignClient.h"
 #include "platform/MessageBox.h"
@@ -11,6 +10,8 @@
 #include "trade/ExportGrid.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeModalBoxes.h"
+#include "trade/TemplateControls.h"
+#include "trade/TradeTemplates.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -27,28 +28,28 @@ CViewReConsignP::CViewReConsignP(QWidget* parent, BankSignClient* signer)
     MarkTradePart(this);
     if (signer)
         m_signer = [signer](const OrderSignFields& f, std::string* s) { return signer->SignOrder(f, s); };
-    m_title = new CxStatic(this, controls::SS_LEFT | controls::SS_CENTERIMAGE);
-    m_title->SetBitmapFromResource(142, true, 0xFF000000);
-    m_title->SetTextColor(0x0000FF);
-    m_title->SetFont(QStringLiteral("宋体"), 12, 700);
-    m_title->SetText(QStringLiteral(" 撤 单 "));
-    m_line = new QFrame(this);
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setFrameShadow(QFrame::Sunken);
-    m_frame = new QGroupBox(this);
-    m_refresh = new QPushButton(QStringLiteral("刷新"), this);
-    m_refresh->setObjectName(QStringLiteral("refresh"));
-    m_refresh->setGeometry(10, 32, 63, 26);
-    m_cancel = new QPushButton(QStringLiteral("撤单"), this);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setGeometry(80, 32, 63, 26);
+    CreateTemplateControls(this, kReConsignTemplateId);
+    m_frame = FindControlAs<QGroupBox>(this, 6082);
+    m_refresh = FindControlAs<QPushButton>(this, kRefresh);
+    m_cancel = FindControlAs<QPushButton>(this, kCancel);
+    m_title = FindControlAs<CxStatic>(this, 1036);
+    m_line = FindControlAs<QFrame>(this, 1025);
+    for (int id : {kRefresh, kCancel, kCancelAll, kCancelBuys, kCancelSells, kCheckAll, kExport})
+        connect(FindControlAs<QPushButton>(this, id), &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    OnInitialUpdate();
+}
+
+void CViewReConsignP::OnInitialUpdate()
+{
+    m_scaler.Apply(TradeTemplates(), this, kReConsignTemplateId, 96.0);
     m_grid = new CConsignPWithdrawGrid(this);
-    m_grid->CreateGrid(QRect(12, 62, 376, 200), this, 1014);
+    m_grid->AttachGrid(this, 1014);
     GridSetNotifyWnd(*m_grid, GetSafeHwnd());
     GridShowEmptyRow(m_grid->Model());
-    connect(m_refresh, &QPushButton::clicked, this, [this] { OnCommand(kRefresh); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { OnCommand(kCancel); });
-    resize(400, 300);
+    m_title->SetBitmapFromResource(142, true, 0xFF000000);
+    m_title->SetTextColor(255);
+    m_title->SetFont(QStringLiteral("宋体"), 12, 700);
+    m_title->SetText(QStringLiteral(" 撤 单 "));
     Layout();
 }
 
@@ -127,16 +128,22 @@ void CViewReConsignP::resizeEvent(QResizeEvent* e)
     Layout();
 }
 
+// The title strip across the top and the grid filling the frame, never
+// smaller than 400 by 300; the buttons keep their template places.
 void CViewReConsignP::Layout()
 {
-    const int w = std::max(width(), 400);
-    const int h = std::max(height(), 300);
-    m_title->setGeometry(0, 0, w, 25);
-    m_line->setGeometry(0, 22, w, 1);
-    m_frame->setGeometry(10, 22, w - 20, h - 32);
-    m_refresh->raise();
-    m_cancel->raise();
-    m_grid->setGeometry(12, 62, w - 24, h - 74);
+    if (!m_grid)
+        return;
+    const QRect c = rect();
+    const int l = c.left();
+    const int t = c.top();
+    const int w = std::max(c.width(), 400);
+    const int h = std::max(c.height(), 300);
+    const int b = t + h;
+    m_title->setGeometry(l, 0, w, 25);
+    m_line->setGeometry(l, 22, w, 1);
+    m_frame->setGeometry(l + 10, t + 22, w - 20, h - 32);
+    m_grid->setGeometry(l + 12, t + 57, w - 24, b - t - 69);
 }
 
 void CViewReConsignP::paintEvent(QPaintEvent*)

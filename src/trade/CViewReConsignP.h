@@ -3,6 +3,7 @@
 // each; 撤单 cancels the checked one with the user's signature. The bulk
 // cancels (全撤, 撤买, 撤卖) and 全选 are hidden commands (OnCommand).
 #include "common/PkRgTransView.h"
+#include "controls/DialogFontScaler.h"
 #include "platform/MessageWindow.h"
 #include "trade/ReConsignModel.h"
 
@@ -61,11 +62,13 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void OnInitialUpdate();
     void Layout();
 
     trade::ReConsignModel m_model;
     Signer m_signer;
     int m_shownOrders = -1;
+    controls::DialogFontScaler m_scaler;
     CxStatic* m_title = nullptr;
     QFrame* m_line = nullptr;
     QGroupBox* m_frame = nullptr;

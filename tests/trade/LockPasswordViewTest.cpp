@@ -1,10 +1,12 @@
 #include "OrderEntryTestSupport.h"
+#include "TemplatePlace.h"
 #include "common/CommandMessages.h"
 #include "common/FrameMessages.h"
 #include "controls/CPromptEdit.h"
 #include "platform/MessageBox.h"
 #include "trade/CViewLockScreen.h"
 #include "trade/CViewPasswordP.h"
+#include "trade/TemplateControls.h"
 #include "trade/TradeModalBoxes.h"
 #include "trade/TradeViewMessages.h"
 
@@ -79,6 +81,34 @@ TEST(LockScreenView, WrongKeepsLockedRightUnlocksTextNeverLeft)
     EXPECT_TRUE(view.PasswordEdit()->text().isEmpty());
     // Narrower than 300: placed as for 300.
     EXPECT_EQ(view.PasswordEdit()->geometry().left(), 75);
+}
+
+TEST(LockScreenView, TheEditIsCentredAndTheButtonKeepsItsTemplateSizeBelowIt)
+{
+    CViewLockScreen view;
+    view.resize(600, 400);
+    view.show();
+    Pump();
+    EXPECT_EQ(view.PasswordEdit()->geometry(), QRect(225, 190, 150, 20));
+    const QSize button = TemplatePlace(trade::kLockScreenTemplateId, 1022).size();
+    EXPECT_EQ(view.UnlockButton()->geometry(), QRect(300 - button.width() / 2, 230, button.width(), button.height()));
+}
+
+TEST(PasswordView, TheFormKeepsItsTemplatePlacesAndTheFrameFollowsTheSize)
+{
+    CViewPasswordP view;
+    for (QSize size : {QSize(700, 420), QSize(300, 200)}) {
+        view.resize(size);
+        view.show();
+        Pump();
+        const int w = std::max(size.width(), 450);
+        const int h = std::max(size.height(), 300);
+        EXPECT_EQ(trade::FindControl(&view, 1015)->geometry(), QRect(10, 22, w - 20, h - 32));
+        EXPECT_EQ(trade::FindControl(&view, 1036)->geometry(), QRect(0, 0, w, 25));
+        EXPECT_EQ(view.OldEdit()->geometry(), TemplatePlace(trade::kPasswordTemplateId, 1019));
+        EXPECT_EQ(view.ConfirmEdit()->geometry(), TemplatePlace(trade::kPasswordTemplateId, 6059));
+        EXPECT_EQ(view.ChangeButton()->geometry(), TemplatePlace(trade::kPasswordTemplateId, 6081));
+    }
 }
 
 TEST(LockScreenView, EnterWalksToTheButtonThenUnlocks)

@@ -1,4 +1,5 @@
 #include "OrderEntryTestSupport.h"
+#include "TemplatePlace.h"
 #include "common/SyncMessages.h"
 #include "gridkit/GridModel.h"
 #include "platform/MessageBox.h"
@@ -7,6 +8,7 @@
 #include "trade/CViewReConsignP.h"
 #include "trade/TradeGridRules.h"
 #include "trade/TradeMessages.h"
+#include "trade/TemplateControls.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,6 +44,49 @@ struct Boxes {
 };
 
 QLineEdit* Edit(CViewConsignP& view, int id) { return static_cast<QLineEdit*>(view.Control(id)); }
+
+TEST(ConsignView, ControlsStandAtTheirTemplatePlacesAndFollowTheSize)
+{
+    CViewConsignP view;
+    view.resize(800, 400);
+    view.show();
+    Pump();
+    auto at = [&](int id) { return view.Control(id)->geometry(); };
+    EXPECT_EQ(at(1071), TemplatePlace(kConsignTemplateId, 1071)); // lookup keeps its place
+    EXPECT_EQ(at(1019).size(), TemplatePlace(kConsignTemplateId, 1019).size());
+
+    // Rows hang under the panel title at the code label's and field's edges.
+    const QRect title = TemplatePlace(kConsignTemplateId, 1026);
+    const int rowTop = title.y() + title.height();
+    const QRect code = TemplatePlace(kConsignTemplateId, kCodeField);
+    EXPECT_EQ(at(kCodeField), QRect(code.x(), rowTop + 12, code.width(), code.height()));
+    EXPECT_EQ(at(kQuantityField).topLeft(), QPoint(code.x(), rowTop + 12 + 120));
+    EXPECT_EQ(at(kOrderButton), QRect(TemplatePlace(kConsignTemplateId, 1019).x() + 60, rowTop + 175, 80, 30));
+    view.SetMode(kDealBuy);
+    EXPECT_EQ(at(kOrderNoField).topLeft(), QPoint(code.x(), rowTop + 12));
+    EXPECT_EQ(at(kCodeField).topLeft(), QPoint(code.x(), rowTop + 42));
+
+    const QRect refresh = TemplatePlace(kConsignTemplateId, 6077);
+    const QRect order = TemplatePlace(kConsignTemplateId, 1031);
+    struct Case {
+        QSize size;
+        int w, h; // the size laid out: never below 600 by 300
+    };
+    for (const Case& c : {Case{{800, 400}, 800, 400}, Case{{500, 200}, 600, 300}}) {
+        view.resize(c.size);
+        Pump();
+        SCOPED_TRACE(c.w);
+        EXPECT_EQ(at(6082), QRect(250, 27, c.w - 260, c.h - 37));
+        EXPECT_EQ(at(6077), QRect(c.w - 80, refresh.y(), 60, refresh.height()));
+        EXPECT_EQ(at(1049), QRect(c.w - 145, refresh.y(), 60, refresh.height()));
+        EXPECT_EQ(at(1014), QRect(260, 59, c.w - 280, c.h - 79));
+        EXPECT_EQ(at(1031), QRect(order.x(), order.y(), order.width(), c.h - 10 - order.y()));
+        EXPECT_EQ(at(1036), QRect(0, 0, c.w, 25));
+        EXPECT_EQ(at(1048).right() + 1, c.w);
+        EXPECT_EQ(at(1029), QRect(253, 56, c.w - 13 - 253, 1));
+    }
+    EXPECT_FALSE(view.Control(1049)->isVisible()); // export stays hidden
+}
 
 TEST(ConsignView, EnterWalksToTheButtonAndASecondEnterDoesNotStartAnotherOrder)
 {
@@ -106,6 +151,33 @@ TEST(ConsignView, ModesShowTheirRowsAndPositionsAreListedDescending)
     EXPECT_EQ(grid.QuickGetText(0, 0), "3");
     EXPECT_EQ(grid.QuickGetText(0, 2), "100");
     EXPECT_EQ(grid.QuickGetText(0, 3), "汇总");
+}
+
+TEST(CancelView, ButtonsKeepTheirTemplatePlacesAndTheGridFillsTheFrame)
+{
+    CViewReConsignP view;
+    view.show();
+    Pump();
+    for (int id : {CViewReConsignP::kRefresh, CViewReConsignP::kCancel, CViewReConsignP::kExport}) {
+        QWidget* button = FindControl(&view, id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->geometry(), TemplatePlace(kReConsignTemplateId, id)) << id;
+    }
+    EXPECT_FALSE(FindControl(&view, CViewReConsignP::kCancelAll)->isVisible());
+    struct Case {
+        QSize size;
+        int w, h; // never below 400 by 300
+    };
+    for (const Case& c : {Case{{700, 420}, 700, 420}, Case{{300, 100}, 400, 300}}) {
+        view.resize(c.size);
+        Pump();
+        SCOPED_TRACE(c.w);
+        EXPECT_EQ(FindControl(&view, 1036)->geometry(), QRect(0, 0, c.w, 25));
+        EXPECT_EQ(FindControl(&view, 6082)->geometry(), QRect(10, 22, c.w - 20, c.h - 32));
+        EXPECT_EQ(view.Grid()->geometry(), QRect(12, 57, c.w - 24, c.h - 69));
+        EXPECT_EQ(FindControl(&view, CViewReConsignP::kCancel)->geometry(),
+                  TemplatePlace(kReConsignTemplateId, CViewReConsignP::kCancel));
+    }
 }
 
 TEST(CancelView, TheCheckedRowIsCancelledByItsNumberAfterAHeadingSort)

@@ -7,6 +7,7 @@
 #include "trade/CViewFuncTreeP.h"
 #include "trade/CViewOrderP.h"
 #include "trade/CViewPurchaseOrderP.h"
+#include "trade/TemplateControls.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeViews.h"
 
@@ -15,6 +16,7 @@
 #include "controls/CColorStatic.h"
 #include "platform/MessageBox.h"
 #include "trade/TradeTestSupport.h"
+#include "TemplatePlace.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -24,6 +26,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -232,6 +236,43 @@ TEST(TradeViewsTest, DeliveryFitsColumnsAndHasNoSummary)
     ASSERT_EQ(view.Grid().GetNumberRows(), 1);
     EXPECT_NE(view.Grid().QuickGetText(0, 0), "汇总");
     EXPECT_GT(view.Grid().GetColWidth(2), 75) << "fitted to its long text";
+}
+
+TEST(TradeViewsTest, ListViewsStandOnTheirTemplatesAndTheFrameFollowsTheSize)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CTradeListView>()> make;
+        int templateId;
+        int ownControl; // one of the view's own controls
+        QSize minimum;
+    };
+    const Case cases[] = {
+        {"day orders", [] { return std::make_unique<CViewConsignInQueryP>(); }, kConsignInQueryTemplateId, 1032, {450, 300}},
+        {"day deals", [] { return std::make_unique<CViewBargainP>(); }, kBargainTemplateId, 1032, {450, 300}},
+        {"deal history", [] { return std::make_unique<CViewBargainHistoryP>(); }, kBargainHistoryTemplateId, 1004, {450, 300}},
+        {"delivery", [] { return std::make_unique<CViewPurchaseOrderP>(); }, kPurchaseOrderTemplateId, 6054, {450, 300}},
+        {"funds", [] { return std::make_unique<CViewOrderP>(); }, kOrderTemplateId, 1041, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CTradeListView> view = c.make();
+        view->resize(720, 420);
+        view->show();
+        Pump();
+        for (int id : {c.ownControl, 6063, 1049})
+            EXPECT_EQ(FindControl(view.get(), id)->geometry(), TemplatePlace(c.templateId, id)) << id;
+        for (QSize size : {QSize(720, 420), QSize(200, 120)}) {
+            view->resize(size);
+            Pump();
+            const int w = std::max(size.width(), c.minimum.width());
+            const int h = std::max(size.height(), c.minimum.height());
+            EXPECT_EQ(FindControl(view.get(), 1036)->geometry(), QRect(0, 0, w, 25));
+            EXPECT_EQ(FindControl(view.get(), 6082)->geometry(), QRect(10, 22, w - 20, h - 32));
+            EXPECT_EQ(view->Grid().geometry(), QRect(12, 57, w - 24, h - 69));
+            EXPECT_EQ(view->QueryButton()->geometry(), TemplatePlace(c.templateId, 6063));
+        }
+    }
 }
 
 TEST(TradeViewsTest, FactoryMakesTheViewsOfTheirIds)
