@@ -69,8 +69,11 @@ void Global::PostLinkStatus(int connected, int link)
 void Global::CloseLink(ServerLink& link)
 {
     const bool quote = link.GetKind() == ServerLink::Quote;
-    link.Change([this, quote](INetTrans*) -> INetTrans* {
-        if (login_) {
+    // Only a connection the link holds is closed: an empty link may sit under
+    // a login dialog whose attempt runs on the same socket thread (the
+    // offline switch during a relogin), which closing would pause.
+    link.Change([this, quote](INetTrans* held) -> INetTrans* {
+        if (held && login_) {
             if (quote)
                 login_->CloseQuoteConnection();
             else

@@ -94,34 +94,35 @@ struct ConnectCase {
 
 TEST(GlobalConnect, CommandTable)
 {
+    // The links start empty, so only connections a step itself made are closed.
     const Status t0{0, 0}, t1{1, 0}, q0{0, 1}, q1{1, 1};
     const std::string expired = "box:Error: [7],Msg:[expired],";
     const std::string refused = "box:" + Gbk("证书校验失败，请重试。");
     const std::string refusedWhy = refused + "\nError: [12],Msg:[no],";
     const std::vector<ConnectCase> cases = {
-        {"trade logout", 8, {}, {}, {}, 1, {"close-trade"}, {t0}, false, false},
-        {"offline", 4, {}, {}, {}, 1, {"dm-release", "close-quote", "dm-release", "dm-start:0"}, {q0}, false, true},
+        {"trade logout", 8, {}, {}, {}, 1, {}, {t0}, false, false},
+        {"offline", 4, {}, {}, {}, 1, {"dm-release", "dm-release", "dm-start:0"}, {q0}, false, true},
         {"quote login", 1, {{1, 1}}, {}, {}, 1,
-         {"dm-release", "close-quote", "login:1", "resume-quote", "dm-release", "dm-start:1"}, {q0, q1}, false, true},
-        {"quote login given up", 1, {{0, 0}}, {}, {}, 0, {"dm-release", "close-quote", "login:1"}, {q0}, false, true},
-        {"trade login", 2, {{1, 2}}, {}, {}, 1, {"close-trade", "login:2", "resume-trade", "cert", kSso}, {t0, t1},
+         {"dm-release", "login:1", "resume-quote", "dm-release", "dm-start:1"}, {q0, q1}, false, true},
+        {"quote login given up", 1, {{0, 0}}, {}, {}, 0, {"dm-release", "login:1"}, {q0}, false, true},
+        {"trade login", 2, {{1, 2}}, {}, {}, 1, {"login:2", "resume-trade", "cert", kSso}, {t0, t1},
          true, true},
-        {"trade login given up", 2, {{0, 0}}, {}, {}, 0, {"close-trade", "login:2"}, {t0}, false, false},
+        {"trade login given up", 2, {{0, 0}}, {}, {}, 0, {"login:2"}, {t0}, false, false},
         {"expired certificate, then a login that passes", 2, {{1, 2}, {1, 2}}, {{false, 7, "expired"}}, {}, 1,
-         {"close-trade", "login:2", "resume-trade", "cert", expired, "close-trade", "login:2", "resume-trade", "cert",
+         {"login:2", "resume-trade", "cert", expired, "close-trade", "login:2", "resume-trade", "cert",
           kSso},
          {t0, t1}, true, true},
         {"both, sign-on refused without a reason, then given up", 3, {{1, 3}}, {}, {{false, 3, ""}}, 0,
-         {"close-trade", "dm-release", "close-quote", "login:3", "resume-trade", "cert", kSso, refused,
+         {"dm-release", "login:3", "resume-trade", "cert", kSso, refused,
           "resume-quote", "dm-release", "dm-start:1", "close-trade", "dm-release", "close-quote", "login:3"},
          {t0, q0, q1, q0}, false, false},
         {"both, sign-on refused with a reason, then both pass", 3, {{1, 3}, {1, 3}}, {}, {{false, 12, "no"}}, 1,
-         {"close-trade", "dm-release", "close-quote", "login:3", "resume-trade", "cert", kSso, refusedWhy,
+         {"dm-release", "login:3", "resume-trade", "cert", kSso, refusedWhy,
           "resume-quote", "dm-release", "dm-start:1", "close-trade", "dm-release", "close-quote", "login:3",
           "resume-trade", "cert", kSso, "resume-quote", "dm-release", "dm-start:1"},
          {t0, q0, q1, q0, t1, q1}, true, true},
         {"start-up with only trade chosen", 3, {{1, 2}}, {}, {}, 1,
-         {"close-trade", "dm-release", "close-quote", "login:3", "resume-trade", "cert", kSso}, {t0, q0, t1}, true,
+         {"dm-release", "login:3", "resume-trade", "cert", kSso}, {t0, q0, t1}, true,
          true},
     };
     for (const ConnectCase& c : cases) {
@@ -143,6 +144,21 @@ TEST(GlobalConnect, CommandTable)
         EXPECT_EQ(f.Statuses(), c.statuses);
         EXPECT_EQ(f.global.LoginMode(), 3) << "not in update mode";
     }
+}
+
+TEST(GlobalConnect, TheOfflineSwitchClosesOnlyAConnectionTheLinkHolds)
+{
+    ConnectFixture f;
+    // A quote link that lost its connection: the switch closes it (and with
+    // it pauses the socket thread).
+    f.global.QuoteLink().SetConnection(&f.fakeLogin->quote);
+    EXPECT_EQ(f.global.Connect(4, false), 1);
+    EXPECT_EQ(f.journal, (Journal{"dm-release", "close-quote", "dm-release", "dm-start:0"}));
+    // Again while a relogin dialog tries servers on that thread: the link is
+    // empty, so nothing is closed and the attempt's thread keeps running.
+    f.journal.clear();
+    EXPECT_EQ(f.global.Connect(4, false), 1);
+    EXPECT_EQ(f.journal, (Journal{"dm-release", "dm-release", "dm-start:0"}));
 }
 
 TEST(GlobalConnect, UpdateModeTakesTheLoginsModeAndTheFlagIsSetDuringEveryDialog)
