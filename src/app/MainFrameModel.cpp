@@ -25,7 +25,9 @@ LayoutPlan PlanLayout(int mode, const FrameLayout& layout)
     }
     if (plan.tradePart) {
         plan.lockView = layout.locked != 0;
-        plan.activateLockView = plan.lockView;
+        // Stacked under the quote part it is activated here; alone it is the
+        // window shown, and the lock message has activated it already.
+        plan.activateLockView = plan.lockView && plan.stacked;
         plan.hotKeys = !plan.lockView;
     }
     return plan;

@@ -18,9 +18,11 @@ TEST(MainFrameLayout, ModesKindsAndLock)
         {1, 5, 1, true, false, false, false, false, false, 6, 1},
         {4, 1, 1, true, false, false, false, false, false, 5, 0},
         {4, 5, 0, true, false, false, false, false, false, 6, 1},
-        // Trade only: the trade part, or the lock view, alone; no button changes.
+        // Trade only: the trade part, or the lock view, alone; no button
+        // changes. A lone lock view is the window shown, not activated here
+        // (the lock message activates it).
         {2, 1, 0, false, true, false, false, false, true, 0, -1},
-        {2, 5, 1, false, true, false, true, true, false, 0, -1},
+        {2, 5, 1, false, true, false, true, false, false, 0, -1},
         // Both: stacked, the quote part on top.
         {3, 1, 0, true, true, true, false, false, true, 5, 0},
         {3, 5, 0, true, true, true, false, false, true, 6, 1},
