@@ -84,11 +84,20 @@ Global::~Global()
         commands_.clear();
     }
     LogLine("Command package list released, pack number: " + std::to_string(left) + ".");
-    // The login service keeps a pointer to the protocol: it goes first.
-    login_.reset();
-    LogLine("Login dll released.");
-    protocol_.reset();
-    LogLine("Protocol dll released.");
+    // The login service keeps a pointer to the protocol: it goes first. Each
+    // line names what this destructor released (the exit may have already).
+    if (login_) {
+        login_.reset();
+        LogLine("Login dll released.");
+    }
+    if (dataMgr_) {
+        dataMgr_.reset();
+        LogLine("DataMgr dll released.");
+    }
+    if (protocol_) {
+        protocol_.reset();
+        LogLine("Protocol dll released.");
+    }
     quote_.ClearRing();
     trade_.ClearRing();
     while (IPCS_LOG_MES* m = logRing_.Pop())

@@ -263,10 +263,9 @@ int Global::ReleaseBeforeExitMainFrame()
     char text[96];
     std::snprintf(text, sizeof text, "Transaction global background thread stopped, return value: %d.", stopped);
     line(text);
-    if (dataMgr_) {
+    if (dataMgr_)
         RegisterDataMgr(true, false);
-        line("Data Manager relesed.");
-    }
+    line("Data Manager relesed.");
     if (stopped) {
         // Nothing is closed or freed while the thread might still send.
         CloseLink(quote_);
@@ -300,12 +299,17 @@ void Global::ReleaseSubsystems()
         // Stops the socket threads; the service keeps a pointer to the
         // protocol, so it goes before it.
         login_.reset();
+        LogLine("Login dll released.");
     }
     if (dataMgr_) {
         RegisterDataMgr(true, false);
         dataMgr_.reset();
+        LogLine("DataMgr dll released.");
     }
-    protocol_.reset();
+    if (protocol_) {
+        protocol_.reset();
+        LogLine("Protocol dll released.");
+    }
     connectHooks_.reset();
     ResetTradeLogin();
 }

@@ -295,7 +295,8 @@ TEST_F(StartUpTest, LogsInShowsTheMainWindowAndClosesCleanly)
           "Transaction global background thread exit.",
           "Transaction global background thread stopped, return value: 1.", "Data Manager relesed.",
           "Quota connect deleted.", "Trans connect deleted.", "Un protocol net packages deleted.",
-          "Exit Function: ~ReleaseBeforeExitMainFrame(), return value: 1.", "In Function: ~Global()",
+          "Exit Function: ~ReleaseBeforeExitMainFrame(), return value: 1.", "Login dll released.",
+          "DataMgr dll released.", "Protocol dll released.", "In Function: ~Global()",
           "Exit Function: ~Global()."}) {
         const size_t found = log.find(line, at);
         EXPECT_NE(found, std::string::npos) << line;
