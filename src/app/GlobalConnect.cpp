@@ -85,9 +85,12 @@ void Global::CloseLink(ServerLink& link)
 
 void Global::ResetTradeLogin()
 {
-    // No stale password or account outlives the trade side.
+    // No stale password or account outlives the trade side, here or in the
+    // login service.
     loginData_.Clear();
     account_.Reset();
+    if (login_)
+        login_->ForgetTradeLogin();
 }
 
 void Global::RegisterDataMgr(bool removeOnly, bool online)

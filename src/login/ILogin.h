@@ -47,6 +47,9 @@ public:
     // wants them; without a listener a frame is decrypted straight into its
     // packet). Both threads; the default keeps them reported.
     virtual void SetRawDataWanted(bool /*wanted*/) {}
+    // The trade side logged out: the kept login pack (with its password), the
+    // account record and a login dialog no longer shown are dropped.
+    virtual void ForgetTradeLogin() {}
     virtual void PauseQuoteThread() = 0;
     virtual void ResumeQuoteThread() = 0;
     virtual void PauseTradeThread() = 0;

@@ -92,6 +92,16 @@ void LoginImpl::PauseQuoteThread()
     if (m_quoteThread)
         m_quoteThread->Pause();
 }
+void LoginImpl::ForgetTradeLogin()
+{
+    m_loginPack.Clear(); // wipes the password it holds
+    m_accountInfo.Reset();
+    // A dialog still on screen (a relogin under way) is its own; one that
+    // ended holds the typed password until it goes.
+    if (m_dialog && !m_dialog->isVisible())
+        m_dialog.reset();
+}
+
 void LoginImpl::SetRawDataWanted(bool wanted)
 {
     if (m_quoteThread)

@@ -43,6 +43,7 @@ public:
     void SetQuoteUserData(intptr_t value) override;
     void SetTradeUserData(intptr_t value) override;
     void SetRawDataWanted(bool wanted) override;
+    void ForgetTradeLogin() override;
     void PauseQuoteThread() override;
     void ResumeQuoteThread() override;
     void PauseTradeThread() override;

@@ -113,6 +113,8 @@ public:
         quoteConn_ = nullptr;
         return 1;
     }
+    void ForgetTradeLogin() override { ++forgotten; }
+    int forgotten = 0; // trade logins dropped by the controller
     int CloseTradeConnection() override
     {
         journal_.push_back("close-trade");

@@ -161,6 +161,14 @@ TEST(GlobalConnect, TheOfflineSwitchClosesOnlyAConnectionTheLinkHolds)
     EXPECT_EQ(f.journal, (Journal{"dm-release", "dm-release", "dm-start:0"}));
 }
 
+TEST(GlobalConnect, ATradeLogoutDropsTheLoginServicesCopyOfTheLoginToo)
+{
+    ConnectFixture f;
+    EXPECT_EQ(f.global.Connect(8, false), 1);
+    EXPECT_EQ(f.global.LoginData().Count(), 0u);
+    EXPECT_EQ(f.fakeLogin->forgotten, 1);
+}
+
 TEST(GlobalConnect, UpdateModeTakesTheLoginsModeAndTheFlagIsSetDuringEveryDialog)
 {
     ConnectFixture f;
