@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -12,14 +13,22 @@ constexpr char kBel = '\a';
 
 struct Field {
     const char* key;
+    size_t keyLength;
     const char* value;
+    size_t valueLength;
 };
+
+bool KeyIs(const Field& f, std::string_view key)
+{
+    return f.keyLength == key.size() && std::memcmp(f.key, key.data(), key.size()) == 0;
+}
 
 struct Split {
     std::vector<Field> fields;
     std::vector<size_t> rowStarts; // index into fields of each row's first field
-    const char* errorNo = nullptr;
-    const char* errorInfo = nullptr;
+    // data() is null while the field has not been seen.
+    std::string_view errorNo;
+    std::string_view errorInfo;
 };
 
 // Cuts keys and values in place (zero over "=" and over the first byte behind
@@ -30,6 +39,9 @@ struct Split {
 // "=" rejects the answer, empty ones included.
 bool SplitFields(char* buf, size_t n, Split* out)
 {
+    // Keys and values are read as C texts: a zero byte in the body ends its
+    // field's text there. Without one, the lengths the cuts give are exact.
+    const bool hasZero = std::memchr(buf, 0, n) != nullptr;
     bool rowPending = true;
     size_t off = 0;
     while (off < n) {
@@ -55,15 +67,19 @@ bool SplitFields(char* buf, size_t n, Split* out)
             out->rowStarts.push_back(out->fields.size());
             rowPending = false;
         }
-        const Field f{buf + off, eq + 1};
+        Field f{buf + off, static_cast<size_t>(eq - (buf + off)), eq + 1, static_cast<size_t>(buf + end - (eq + 1))};
+        if (hasZero) {
+            f.keyLength = std::strlen(f.key);
+            f.valueLength = std::strlen(f.value);
+        }
         out->fields.push_back(f);
         if (out->rowStarts.size() == 1) {
-            if (!out->errorNo && std::strcmp(f.key, "error_no") == 0)
-                out->errorNo = f.value;
-            if (!out->errorInfo && std::strcmp(f.key, "error_info") == 0)
-                out->errorInfo = f.value;
+            if (!out->errorNo.data() && KeyIs(f, "error_no"))
+                out->errorNo = {f.value, f.valueLength};
+            if (!out->errorInfo.data() && KeyIs(f, "error_info"))
+                out->errorInfo = {f.value, f.valueLength};
         }
-        if (std::strcmp(f.key, "havelast") == 0)
+        if (KeyIs(f, "havelast"))
             rowPending = true;
         off = end + 2;
     }
@@ -77,7 +93,7 @@ void FillRow(NET_PACK_PARSE& r, int type, const Split& s, size_t row, bool addMi
     r.command = type;
     r.Reserve(static_cast<unsigned>(last - first + (addMissingErrorNo ? 1 : 0)));
     for (size_t i = first; i < last; ++i)
-        r.AppendField(s.fields[i].key, s.fields[i].value);
+        r.AppendField({s.fields[i].key, s.fields[i].keyLength}, {s.fields[i].value, s.fields[i].valueLength});
     if (addMissingErrorNo)
         r.AppendField("error_no", kMissingErrorNo);
 }
@@ -85,11 +101,9 @@ void FillRow(NET_PACK_PARSE& r, int type, const Split& s, size_t row, bool addMi
 void FillSummary(NET_PACK_PARSE& r, int type, const Split& s)
 {
     r.command = type;
-    r.Alloc(2);
-    r.SetName(0, "error_no");
-    r.SetValue(0, s.errorNo ? s.errorNo : kMissingErrorNo);
-    r.SetName(1, "error_info");
-    r.SetValue(1, s.errorInfo ? s.errorInfo : "");
+    r.Reserve(2);
+    r.AppendField("error_no", s.errorNo.data() ? s.errorNo : std::string_view(kMissingErrorNo));
+    r.AppendField("error_info", s.errorInfo.data() ? s.errorInfo : std::string_view(""));
 }
 
 // The copy of a body that splitting cuts up; wiped when done, since answers
@@ -147,7 +161,7 @@ NET_PACK_PARSE* ParserTrans::Decode(const NET_PACK* pack, int* count) const
     if (withSummary)
         FillSummary(records[at++], summary, s);
     for (size_t row = 0; row < s.rowStarts.size(); ++row)
-        FillRow(records[at++], detail, s, row, row == 0 && !withSummary && !s.errorNo);
+        FillRow(records[at++], detail, s, row, row == 0 && !withSummary && !s.errorNo.data());
     if (count)
         *count = static_cast<int>(n);
     return records.release();
@@ -233,7 +247,7 @@ int SplitTradeRecords(int summary, int detail, const char* body, size_t length, 
     }
     for (size_t row = 0; row < s.rowStarts.size(); ++row) {
         out->push_back(std::make_unique<NET_PACK_PARSE>());
-        FillRow(*out->back(), detail, s, row, row == 0 && !withSummary && !s.errorNo);
+        FillRow(*out->back(), detail, s, row, row == 0 && !withSummary && !s.errorNo.data());
     }
     return 1;
 }

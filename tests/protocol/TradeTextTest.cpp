@@ -169,6 +169,15 @@ TEST(TradingText, AnswerSplittingEdgeCases)
         }
     }
 
+    // A zero byte ends a key's or a value's text where it stands.
+    {
+        using namespace std::string_literals;
+        auto r = DecodeAnswer(*protocol, 405, "error_no=0\a\ax=1\0junk\a\ahavelast\0z=1\a\ay=2\a\a"s);
+        ASSERT_EQ(r.records.size(), 2u);
+        EXPECT_EQ(r.records[0].fields, (Pairs{{"error_no", "0"}, {"x", "1"}, {"havelast", "1"}}));
+        EXPECT_EQ(r.records[1].fields, (Pairs{{"y", "2"}}));
+    }
+
     // No records at all: a field without "=", only separators, an empty
     // body, a function that does not map.
     for (const std::string& body : {Text({"error_no=0", "note"}), std::string("\a\a\a\a"), std::string()}) {
