@@ -670,18 +670,7 @@ void ConsignModel::StartOrder()
     kept_.entrust_action = kActionOrder;
     orderMarket_ = marketCode_;
     TradeRequest r(kPrecheckCommand);
-    AddOrderHeader(r, kPrecheckFunction);
-    r.Add("password", account.password)
-        .Add("stock_account", account.stockAccount)
-        .Add("fund_account", account.fundAccount)
-        .Add("stock_code", confirmed_.code)
-        .Add("entrust_prop", "0")
-        .Add("entrust_action", "0")
-        .AddNumber("entrust_bs", confirmed_.entrustBs)
-        .Add("entrust_price", MoneyText(confirmed_.price))
-        .AddNumber("entrust_amount", confirmed_.amount)
-        .Add("bank_no ", "")
-        .Add("entrust_no", "");
+    BuildPrecheckRequest(account, confirmed_, kActionOrder, &r);
     precheckPending_ = PostRequest(r);
     if (!precheckPending_)
         EndOrder(); // nothing went out: nothing to wait for

@@ -140,6 +140,24 @@ void AddOrderHeader(TradeRequest& request, int function)
         request.HeaderPair(position, function);
 }
 
+void BuildPrecheckRequest(const TradeAccount& account, const ConfirmedOrder& confirmed, int64_t action,
+                          TradeRequest* out)
+{
+    TradeRequest& r = *out;
+    AddOrderHeader(r, kPrecheckFunction);
+    r.Add("password", account.password)
+        .Add("stock_account", account.stockAccount)
+        .Add("fund_account", account.fundAccount)
+        .Add("stock_code", confirmed.code)
+        .Add("entrust_prop", "0")
+        .AddNumber("entrust_action", action)
+        .AddNumber("entrust_bs", confirmed.entrustBs)
+        .Add("entrust_price", MoneyText(confirmed.price))
+        .AddNumber("entrust_amount", confirmed.amount)
+        .Add("bank_no ", "")
+        .Add("entrust_no", action == kActionCancel ? std::string_view(confirmed.orderNo) : std::string_view());
+}
+
 std::string PrecheckErrorText(int64_t errorNo, const std::string& errorInfoGbk)
 {
     char head[64];

@@ -4,13 +4,13 @@
 // sign. The record is signed only when it says what the user confirmed, and
 // never when a value could change the structure of the signed XML.
 #include "login/BankSignClient.h"
+#include "protocol/TradeRequest.h"
 
 #include <cstdint>
 #include <string>
 
 class INTER_PACK;
 class NET_PACK_PARSE;
-class TradeRequest;
 
 namespace trade {
 
@@ -86,6 +86,10 @@ bool IsOthersPrecheck(const INTER_PACK& message, int64_t errorNo, bool found);
 
 // The leading eight pairs of the order requests (the exchange fifth).
 void AddOrderHeader(TradeRequest& request, int function);
+// The pre-processing request of a confirmed order (action 0) or cancel
+// (action 1, which names the order cancelled).
+void BuildPrecheckRequest(const TradeAccount& account, const ConfirmedOrder& confirmed, int64_t action,
+                          TradeRequest* out);
 
 // "错误代码:[%d],错误描述:[%s]" (UTF-8; the description converted from GBK).
 std::string PrecheckErrorText(int64_t errorNo, const std::string& errorInfoGbk);

@@ -164,18 +164,7 @@ void ReConsignModel::CancelOne(const std::string& checkedOrderNo)
 
     const TradeAccount account = host_.Account();
     TradeRequest r(kPrecheckCommand);
-    AddOrderHeader(r, kPrecheckFunction);
-    r.Add("password", account.password)
-        .Add("stock_account", account.stockAccount)
-        .Add("fund_account", account.fundAccount)
-        .Add("stock_code", confirmed_.code)
-        .Add("entrust_prop", "0")
-        .Add("entrust_action", "1")
-        .AddNumber("entrust_bs", confirmed_.entrustBs)
-        .Add("entrust_price", MoneyText(confirmed_.price))
-        .AddNumber("entrust_amount", confirmed_.amount)
-        .Add("bank_no ", "")
-        .Add("entrust_no", confirmed_.orderNo);
+    BuildPrecheckRequest(account, confirmed_, kActionCancel, &r);
     precheckPending_ = Post(r);
 }
 
