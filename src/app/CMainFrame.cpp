@@ -664,16 +664,7 @@ void CMainFrame::OnQuoteList()
 {
     std::string market, commodity;
     m_global.FirstCommodityOfKeptMark(&market, &commodity);
-    IPCS_QUOTA_FIGURE_INIT figure;
-    figure.viewId = 0;
-    if (!market.empty())
-        INTER_PACK::SetString(figure.marketCode, market.c_str());
-    if (!commodity.empty())
-        INTER_PACK::SetString(figure.commodityCode, commodity.c_str());
-    if (IPkRgWnd* board = QuotationBoard())
-        board->Push(&figure);
-    m_layout.quoteKind = kQuoteKindList;
-    ShowViews(m_global.LoginMode());
+    ShowQuoteView(QuotationBoard(), kQuoteKindList, market, commodity);
 }
 
 void CMainFrame::OnSubscribe()
@@ -681,15 +672,22 @@ void CMainFrame::OnSubscribe()
     std::string market, commodity;
     if (!FrameSelectedCommodity(View(kViewQuotation), &market, &commodity))
         m_global.FirstCommodityOfKeptMark(&market, &commodity);
+    ShowQuoteView(TransferBoard(), kQuoteKindTransfer, market, commodity);
+}
+
+void CMainFrame::ShowQuoteView(IPkRgWnd* board, int quoteKind, const std::string& market,
+                               const std::string& commodity)
+{
+    // The board is told its commodity first, then the quote part shows it.
     IPCS_QUOTA_FIGURE_INIT figure;
     figure.viewId = 0;
     if (!market.empty())
         INTER_PACK::SetString(figure.marketCode, market.c_str());
     if (!commodity.empty())
         INTER_PACK::SetString(figure.commodityCode, commodity.c_str());
-    if (IPkRgWnd* transfer = TransferBoard())
-        transfer->Push(&figure);
-    m_layout.quoteKind = kQuoteKindTransfer;
+    if (board)
+        board->Push(&figure);
+    m_layout.quoteKind = quoteKind;
     ShowViews(m_global.LoginMode());
 }
 

@@ -122,6 +122,8 @@ private:
     void OnTradeLogout();
     void OnQuoteList();
     void OnSubscribe();
+    // Hands the board its commodity and shows the quote part as that kind.
+    void ShowQuoteView(IPkRgWnd* board, int quoteKind, const std::string& market, const std::string& commodity);
     void OnNotice();
     void OnOpenHelp();
     void OnRunUpdate();

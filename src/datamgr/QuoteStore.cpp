@@ -100,6 +100,23 @@ DealEntry ParseDeal(const NET_PACK_PARSE* r)
     return d;
 }
 
+// A ticks or deals answer: the header names the commodity, the items replace
+// the tail of its cached list. An answer naming no valid commodity is dropped.
+template <class T>
+void MergeTailAnswer(const Records& records, T (*parse)(const NET_PACK_PARSE*),
+                     std::map<CommodityKey, std::vector<T>>* lists)
+{
+    const std::string market = TextOf(records[0], "mark_code");
+    const std::string commodity = TextOf(records[0], "comm_code");
+    if (!QuoteCodeIsValid(market) || !QuoteCodeIsValid(commodity))
+        return;
+    std::vector<T> incoming;
+    incoming.reserve(records.size() - 1);
+    for (size_t i = 1; i < records.size(); ++i)
+        incoming.push_back(parse(records[i]));
+    MergeTail(&(*lists)[CommodityKey(market, commodity)], std::move(incoming));
+}
+
 bool EndsWithDat(const std::string& name)
 {
     if (name.size() <= 4)
@@ -511,15 +528,7 @@ void QuoteStore::OnTicks(const Records& records)
     if (records.empty())
         return;
     requests_.RemovePeriodic(SessionIdOf(records));
-    const std::string market = TextOf(records[0], "mark_code");
-    const std::string commodity = TextOf(records[0], "comm_code");
-    if (!QuoteCodeIsValid(market) || !QuoteCodeIsValid(commodity))
-        return;
-    std::vector<TickRecord> incoming;
-    incoming.reserve(records.size() - 1);
-    for (size_t i = 1; i < records.size(); ++i)
-        incoming.push_back(ParseTick(records[i]));
-    MergeTail(&ticks_[CommodityKey(market, commodity)], std::move(incoming));
+    MergeTailAnswer(records, &ParseTick, &ticks_);
 }
 
 void QuoteStore::OnDeals(const Records& records)
@@ -527,15 +536,7 @@ void QuoteStore::OnDeals(const Records& records)
     if (records.empty())
         return;
     requests_.RemovePeriodic(SessionIdOf(records));
-    const std::string market = TextOf(records[0], "mark_code");
-    const std::string commodity = TextOf(records[0], "comm_code");
-    if (!QuoteCodeIsValid(market) || !QuoteCodeIsValid(commodity))
-        return;
-    std::vector<DealEntry> incoming;
-    incoming.reserve(records.size() - 1);
-    for (size_t i = 1; i < records.size(); ++i)
-        incoming.push_back(ParseDeal(records[i]));
-    MergeTail(&deals_[CommodityKey(market, commodity)], std::move(incoming));
+    MergeTailAnswer(records, &ParseDeal, &deals_);
 }
 
 // --- clock and orders --------------------------------------------------------
