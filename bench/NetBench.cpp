@@ -7,6 +7,8 @@
 #include "common/NetPack.h"
 #include "net/NetData.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -142,30 +144,6 @@ BENCHMARK(BM_Receive)->Apply(Sizes);
 BENCHMARK(BM_ReceiveRawListener)->Apply(Sizes);
 BENCHMARK(BM_RawAes)->Apply(Sizes);
 BENCHMARK(BM_ReadCopy)->Apply(Sizes);
-
-// Keeps each benchmark's throughput (the median when repeated, e.g. with
-// --benchmark_repetitions=5) to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end())
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                rates[name] = it->second.value;
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
-                rates[name] = it->second.value;
-            }
-        }
-    }
-    std::map<std::string, double> rates;
-    std::set<std::string> medians;
-};
 
 } // namespace
 

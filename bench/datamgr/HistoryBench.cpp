@@ -11,6 +11,8 @@
 #include "net/AesContext.h"
 #include "platform/TickCount.h"
 
+#include "../RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -217,28 +219,6 @@ BENCHMARK(BM_FileReadTenYears);
 BENCHMARK(BM_OpenFileReadTenYears);
 BENCHMARK(BM_LeastWorkTenYears);
 BENCHMARK(BM_AppendOneDay)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end())
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                rates[name] = it->second.value;
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
-                rates[name] = it->second.value;
-            }
-        }
-    }
-    std::map<std::string, double> rates;
-    std::set<std::string> medians;
-};
 
 } // namespace
 
