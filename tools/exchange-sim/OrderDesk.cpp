@@ -191,12 +191,12 @@ struct OrderDesk::Impl {
         const std::string account = Text(f, "fund_account");
         if (!AccountOf(ctx, account, Text(f, "password"), &error))
             return TradeErrorAnswer(error, Gbk("账户或密码错误"));
-        PrecheckFault fault;
+        PrecheckFault chosen;
         {
             std::lock_guard lock(mutex);
-            fault = this->fault;
+            chosen = fault;
         }
-        if (fault == PrecheckFault::Error) {
+        if (chosen == PrecheckFault::Error) {
             *note += " error (fault)";
             return TradeErrorAnswer(-80, Gbk("预处理失败"));
         }
@@ -223,7 +223,7 @@ struct OrderDesk::Impl {
             p.entrustNo = ctx.lists.NewEntrustNo();
         }
         p.balance = p.price * static_cast<double>(p.amount);
-        switch (fault) {
+        switch (chosen) {
         case PrecheckFault::Price: p.price += 0.01; break;
         case PrecheckFault::Amount: p.amount += 1; break;
         case PrecheckFault::Code: p.code += "9"; break;
