@@ -10,6 +10,25 @@ namespace {
 
 int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
 
+bool TrailerIntact(const unsigned char* frame, int size) { return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF; }
+
+// The pack's header values from a plain frame's header.
+void TakeHeader(NET_PACK& pack, const unsigned char* frame)
+{
+    pack.flag = frame[0];
+    pack.objectId = static_cast<int8_t>(frame[1]);
+    pack.serviceKind = static_cast<int8_t>(frame[2]);
+    pack.command = frame[7] | (frame[8] << 8);
+}
+
+// Reports the delivery pack, whose own buffer holds the plain frame.
+void DeliverInPlace(NetReceiveSink& sink, NET_PACK& pack, const unsigned char* frame)
+{
+    TakeHeader(pack, frame);
+    pack.SetBody(kFrameHeaderSize, static_cast<unsigned>(BodyLengthOf(frame)));
+    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
+}
+
 // Copies in pieces below the size at which the C library switches to a
 // string-move instruction: that instruction runs many times slower on some
 // processors when source and destination lie a few bytes apart modulo 4 KiB,
@@ -86,10 +105,7 @@ bool NetData::EncryptFrameBytes(unsigned char* bytes, size_t length) const
 std::unique_ptr<NET_PACK> NetData::MakePack(const unsigned char* frame, int bodyLength)
 {
     auto pack = std::make_unique<NET_PACK>();
-    pack->flag = frame[0];
-    pack->objectId = static_cast<int8_t>(frame[1]);
-    pack->serviceKind = static_cast<int8_t>(frame[2]);
-    pack->command = frame[7] | (frame[8] << 8);
+    TakeHeader(*pack, frame);
     if (bodyLength > 0)
         pack->SetData(frame + kFrameHeaderSize, static_cast<unsigned>(bodyLength));
     return pack;
@@ -163,6 +179,33 @@ void NetData::Consume(int n)
     decryptedCount_ = std::max(0, decryptedCount_ - n);
 }
 
+void NetData::ConsumeFront(int n)
+{
+    // Mostly every buffered byte was used: nothing to move.
+    if (n >= receiveLength_) {
+        receiveLength_ = 0;
+        decryptedCount_ = 0;
+    } else {
+        Consume(n);
+    }
+}
+
+void NetData::GrowReceiveBuffer(int capacity)
+{
+    auto grown = std::make_unique<unsigned char[]>(static_cast<size_t>(capacity));
+    if (receiveLength_ > 0)
+        std::memcpy(grown.get(), receiveBuffer_.get(), static_cast<size_t>(receiveLength_));
+    receiveBuffer_ = std::move(grown);
+    receiveCapacity_ = capacity;
+}
+
+NET_PACK& NetData::DeliveryPack()
+{
+    if (!deliveryPack_)
+        deliveryPack_ = std::make_unique<NET_PACK>();
+    return *deliveryPack_;
+}
+
 void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length)
 {
     // One pack object is refilled for every single-frame packet: the receiver
@@ -170,13 +213,8 @@ void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int
     // keeps allocation off the receive path. Setting the length to 0 first
     // skips wiping bytes that the copy overwrites; the pack wipes its whole
     // buffer when the connection is destroyed.
-    if (!deliveryPack_)
-        deliveryPack_ = std::make_unique<NET_PACK>();
-    NET_PACK& pack = *deliveryPack_;
-    pack.flag = frame[0];
-    pack.objectId = static_cast<int8_t>(frame[1]);
-    pack.serviceKind = static_cast<int8_t>(frame[2]);
-    pack.command = frame[7] | (frame[8] << 8);
+    NET_PACK& pack = DeliveryPack();
+    TakeHeader(pack, frame);
     pack.SetData(nullptr, 0);
     if (length > 0)
         pack.SetData(frame + kFrameHeaderSize, static_cast<unsigned>(length));
@@ -205,7 +243,7 @@ bool NetData::CutFrames(NetReceiveSink& sink)
             drained = false; // the rest of this frame is still to come
             break;
         }
-        if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF)
+        if (!TrailerIntact(frame, size))
             return LoseFraming(sink, front);
         if (count == 1) {
             DeliverFrame(sink, frame, length);
@@ -221,7 +259,7 @@ bool NetData::CutFrames(NetReceiveSink& sink)
         // A fragment count of 0 names no packet: the frame is dropped.
         front += size;
     }
-    Consume(front);
+    ConsumeFront(front);
     return drained;
 }
 
@@ -246,14 +284,13 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
     // belong to a large frame or several, and have the first block decrypted
     // alone to learn the frame's size.
     constexpr int kSmallRead = 4096;
-    unsigned char* const buffer = receiveBuffer_.get();
-    if (!deliveryPack_)
-        deliveryPack_ = std::make_unique<NET_PACK>();
-    NET_PACK& pack = *deliveryPack_;
+    NET_PACK& pack = DeliveryPack();
+    // Members are read afresh after every delivery: a receiver on this
+    // thread may reset the stream from inside the call.
     int front = 0;
     bool drained = true;
     while (receiveLength_ - front >= kBlock) {
-        unsigned char* frame = buffer + front;
+        unsigned char* frame = receiveBuffer_.get() + front;
         // Frames are whole blocks, so the plain front ends on a frame's block.
         if (decryptedCount_ - front < kBlock) {
             const int fresh = (receiveLength_ - front) & ~(kBlock - 1);
@@ -262,13 +299,13 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
                 decrypt_.Crypt(frame, out, static_cast<size_t>(fresh));
                 const int size = FrameSize(BodyLengthOf(out));
                 if (out[5] == 1 && size <= fresh) {
-                    if (out[size - 2] != 0xFF || out[size - 1] != 0xFF)
+                    if (!TrailerIntact(out, size))
                         return LoseFraming(sink, front);
                     if (size < fresh)
                         std::memcpy(frame + size, out + size, static_cast<size_t>(fresh - size));
                     front += size;
                     decryptedCount_ = front + (fresh - size);
-                    DeliverDirect(sink, out, kFrameHeaderSize);
+                    DeliverInPlace(sink, pack, out);
                     continue;
                 }
                 std::memcpy(frame, out, static_cast<size_t>(fresh));
@@ -291,7 +328,7 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
             if (plain < size)
                 decrypt_.Crypt(frame + plain, frame + plain, static_cast<size_t>(size - plain));
             decryptedCount_ = std::max(decryptedCount_, front + size);
-            if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF)
+            if (!TrailerIntact(frame, size))
                 return LoseFraming(sink, front);
             if (frame[5] >= 2) {
                 int error = 0;
@@ -312,26 +349,14 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
         std::memcpy(out, frame, static_cast<size_t>(plainPart));
         if (plainPart < size)
             decrypt_.Crypt(frame + plainPart, out + plainPart, static_cast<size_t>(size - plainPart));
-        if (out[size - 2] != 0xFF || out[size - 1] != 0xFF)
+        if (!TrailerIntact(out, size))
             return LoseFraming(sink, front);
         front += size;
         decryptedCount_ = std::max(decryptedCount_, front);
-        DeliverDirect(sink, out, kFrameHeaderSize);
+        DeliverInPlace(sink, pack, out);
     }
-    Consume(front);
+    ConsumeFront(front);
     return drained;
-}
-
-void NetData::DeliverDirect(NetReceiveSink& sink, const unsigned char* frame, unsigned bodyOffset)
-{
-    // frame lies in the delivery pack's own buffer, the body behind the header.
-    NET_PACK& pack = *deliveryPack_;
-    pack.flag = frame[0];
-    pack.objectId = static_cast<int8_t>(frame[1]);
-    pack.serviceKind = static_cast<int8_t>(frame[2]);
-    pack.command = frame[7] | (frame[8] << 8);
-    pack.SetBody(bodyOffset, static_cast<unsigned>(BodyLengthOf(frame)));
-    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
 }
 
 void NetData::ResetReceive()
@@ -356,14 +381,8 @@ void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
             return;
         }
         pending = std::min(pending, INT_MAX - receiveLength_);
-        if (receiveCapacity_ - receiveLength_ < pending) {
-            const int capacity = receiveLength_ + pending;
-            auto grown = std::make_unique<unsigned char[]>(static_cast<size_t>(capacity));
-            if (receiveLength_ > 0)
-                std::memcpy(grown.get(), receiveBuffer_.get(), static_cast<size_t>(receiveLength_));
-            receiveBuffer_ = std::move(grown);
-            receiveCapacity_ = capacity;
-        }
+        if (receiveCapacity_ - receiveLength_ < pending)
+            GrowReceiveBuffer(receiveLength_ + pending);
         const int got = source.ReadBytes(receiveBuffer_.get() + receiveLength_, pending);
         if (got <= 0) {
             sink.OnReceiveEvent(NetEvent::ReceiveFailed, 0, got);

@@ -128,8 +128,11 @@ private:
     // the front [0, decryptedCount_) is plain: a single frame is decrypted
     // into its pack's buffer once it is all in, never in place.
     bool CutFramesDirect(NetReceiveSink& sink);
-    // Reports the delivery pack, whose buffer holds the plain frame.
-    void DeliverDirect(NetReceiveSink& sink, const unsigned char* frame, unsigned bodyOffset);
+    // Consume for the end of a cut: usually all is used and nothing moves.
+    void ConsumeFront(int n);
+    void GrowReceiveBuffer(int capacity);
+    // The one pack that single-frame packets are delivered in.
+    NET_PACK& DeliveryPack();
     // Drops everything after a frame with a bad trailer; false.
     bool LoseFraming(NetReceiveSink& sink, int front);
     void DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack);
