@@ -38,7 +38,7 @@ void AppendFields(const NET_PACK& pack, std::string* out)
     if (fields == nullptr)
         return;
     for (unsigned i = 0; i < fields->Count(); ++i) {
-        const std::string& name = fields->Name(i);
+        const std::string_view name = fields->Name(i);
         *out += '\t';
         *out += name;
         *out += "\n\t";

@@ -112,12 +112,12 @@ unsigned NET_PACK::GetData(void* out, unsigned* len) const
     return *len;
 }
 
-NET_PACK_PARSE::~NET_PACK_PARSE() { Clear(); }
+NET_PACK_PARSE::~NET_PACK_PARSE() = default;
 
 NET_PACK* NET_PACK_PARSE::Clone() const
 {
     auto* copy = new NET_PACK_PARSE();
-    copy->public_ = public_;
+    copy->SetPublic(IsPublic());
     copy->CopyFrom(*this);
     return copy;
 }
@@ -127,11 +127,8 @@ void NET_PACK_PARSE::CopyFrom(const NET_PACK& source)
     if (&source == this)
         return;
     CopyHeaderAndBody(source);
-    if (const auto* parse = dynamic_cast<const NET_PACK_PARSE*>(&source)) {
-        Clear();
-        public_ = public_ && parse->public_;
-        fields_ = parse->fields_;
-    }
+    if (const auto* parse = dynamic_cast<const NET_PACK_PARSE*>(&source))
+        fields_ = parse->fields_; // stays wiping if either side wipes
 }
 
 void NET_PACK_PARSE::TakeFrom(NET_PACK_PARSE& source)
@@ -139,114 +136,47 @@ void NET_PACK_PARSE::TakeFrom(NET_PACK_PARSE& source)
     if (&source == this)
         return;
     TakeHeaderAndBody(source);
-    Clear();
-    public_ = public_ && source.public_;
     fields_ = std::move(source.fields_);
-    source.fields_.clear();
 }
 
-void NET_PACK_PARSE::Clear()
-{
-    if (!public_) {
-        for (Field& f : fields_) {
-            platform::SecureWipe(f.name);
-            platform::SecureWipe(f.value);
-        }
-    }
-    fields_.clear();
-}
+void NET_PACK_PARSE::Clear() { fields_.Clear(); }
 
 void NET_PACK_PARSE::Alloc(unsigned n)
 {
-    Clear();
-    fields_.resize(n);
+    fields_.Reserve(n, 2 * static_cast<size_t>(n));
+    for (unsigned i = 0; i < n; ++i)
+        fields_.Append({}, {});
 }
 
-void NET_PACK_PARSE::Reserve(unsigned n)
-{
-    Clear();
-    fields_.reserve(n);
-}
-
-void NET_PACK_PARSE::Assign(std::string& target, const char* text, size_t n)
-{
-    // A new slot, or a public record: nothing to wipe, so the text goes
-    // straight in (assign copes with text inside target).
-    if (public_ || target.empty()) {
-        target.assign(text, n);
-        return;
-    }
-    // text may point into target itself: copy first, then wipe what is
-    // replaced (assign would leave old bytes behind a shorter text, or free a
-    // buffer it outgrows unwiped).
-    std::string copy(text, n);
-    target.swap(copy);
-    platform::SecureWipe(copy);
-}
+void NET_PACK_PARSE::Reserve(unsigned n, size_t textBytes) { fields_.Reserve(n, textBytes); }
 
 void NET_PACK_PARSE::SetFields(unsigned n, const char* const* names, const char* const* values)
 {
-    // The arrays may point at this pack's own strings: copy them out first.
-    std::vector<Field> fresh(n);
+    // The arrays may point at this pack's own texts: build apart, then swap.
+    FieldBlock fresh;
+    fresh.SetWipe(fields_.Wipes());
+    fresh.Reserve(n, 0);
     for (unsigned i = 0; i < n; ++i) {
-        if (names && names[i])
-            fresh[i].name = names[i];
-        if (values && values[i])
-            fresh[i].value = values[i];
+        const char* name = names && names[i] ? names[i] : "";
+        const char* value = values && values[i] ? values[i] : "";
+        fresh.Append(name, value);
     }
-    Clear();
-    fields_.swap(fresh);
-    if (!public_) {
-        for (Field& f : fresh) {
-            platform::SecureWipe(f.name);
-            platform::SecureWipe(f.value);
-        }
-    }
+    fields_ = std::move(fresh);
 }
 
 void NET_PACK_PARSE::SetName(unsigned i, const char* name)
 {
-    if (i < Count() && name != nullptr)
-        Assign(fields_[i].name, name, std::strlen(name));
+    if (name != nullptr) {
+        const std::string_view text(name);
+        fields_.Replace(i, &text, nullptr);
+    }
 }
 
 void NET_PACK_PARSE::SetValue(unsigned i, const char* value)
 {
-    if (i < Count() && value != nullptr)
-        Assign(fields_[i].value, value, std::strlen(value));
-}
-
-void NET_PACK_PARSE::Append(const char* name, size_t nameLength, const char* value, size_t valueLength)
-{
-    if (fields_.size() < fields_.capacity()) {
-        // No growth: the existing strings stay where they are, texts that
-        // point into them included, and there is no temporary to wipe.
-        fields_.emplace_back(name, nameLength, value, valueLength);
-        return;
-    }
-    // The texts may be this pack's own: copy them before growing.
-    Field item(name, nameLength, value, valueLength);
-    if (!public_ && fields_.size() == fields_.capacity()) {
-        // Growing a vector moves short strings by copying their bytes and
-        // then frees the old storage unwiped; a value may be the trading
-        // password. Grow by hand and wipe the old elements first.
-        std::vector<Field> grown;
-        grown.reserve(fields_.empty() ? 8 : fields_.size() * 2);
-        for (Field& old : fields_) {
-            grown.push_back(old);
-            platform::SecureWipe(old.name);
-            platform::SecureWipe(old.value);
-        }
-        fields_.swap(grown);
-        for (Field& old : grown) {
-            platform::SecureWipe(old.name);
-            platform::SecureWipe(old.value);
-        }
-    }
-    fields_.push_back(std::move(item));
-    if (!public_) {
-        platform::SecureWipe(item.name);
-        platform::SecureWipe(item.value);
+    if (value != nullptr) {
+        const std::string_view text(value);
+        fields_.Replace(i, nullptr, &text);
     }
 }
 
@@ -254,13 +184,13 @@ bool NET_PACK_PARSE::AddField(const char* name, const char* value)
 {
     if (name == nullptr || value == nullptr)
         return false;
-    Append(name, std::strlen(name), value, std::strlen(value));
+    fields_.Append(name, value);
     return true;
 }
 
 bool NET_PACK_PARSE::AddField(const std::string& name, const std::string& value)
 {
-    Append(name.data(), name.size(), value.data(), value.size());
+    fields_.Append(name, value);
     return true;
 }
 
@@ -268,71 +198,76 @@ void NET_PACK_PARSE::GetName(int i, char* out, unsigned* len) const
 {
     if (i < 0 || static_cast<unsigned>(i) >= Count())
         return;
-    CopyBounded(fields_[i].name.c_str(), fields_[i].name.size(), out, len);
+    const std::string_view n = fields_.Name(static_cast<unsigned>(i));
+    CopyBounded(n.data(), n.size(), out, len);
 }
 
-const std::string* NET_PACK_PARSE::Find(const char* name) const
+std::optional<std::string_view> NET_PACK_PARSE::Find(const char* name) const
 {
     if (name == nullptr)
-        return nullptr;
-    // Byte comparison over the whole text: an embedded zero in a stored name
-    // ends it, as a C string would.
-    for (const Field& f : fields_)
-        if (std::strcmp(f.name.c_str(), name) == 0)
-            return &f.value;
-    return nullptr;
+        return std::nullopt;
+    const int i = fields_.Find(name);
+    if (i < 0)
+        return std::nullopt;
+    return fields_.Value(static_cast<unsigned>(i));
 }
 
 int NET_PACK_PARSE::GetLength(const char* name) const
 {
-    const std::string* v = Find(name);
-    return v ? static_cast<int>(std::strlen(v->c_str())) : 0;
+    const auto v = Find(name);
+    return v ? static_cast<int>(std::strlen(v->data())) : 0;
 }
 
 int NET_PACK_PARSE::GetValue(const char* name, char* out, unsigned* len) const
 {
-    const std::string* v = Find(name);
+    const auto v = Find(name);
     if (!v)
         return 0;
-    CopyBounded(v->c_str(), std::strlen(v->c_str()), out, len);
+    CopyBounded(v->data(), std::strlen(v->data()), out, len);
     return 1;
 }
 
 int NET_PACK_PARSE::GetInt(const char* name, int* out) const
 {
-    const std::string* v = Find(name);
+    const auto v = Find(name);
     if (!v || !out)
         return 0;
-    *out = platform::ParseInt(v->c_str());
+    *out = platform::ParseInt(v->data());
     return 1;
 }
 
 int NET_PACK_PARSE::GetInt64(const char* name, int64_t* out) const
 {
-    const std::string* v = Find(name);
+    const auto v = Find(name);
     if (!v || !out)
         return 0;
-    *out = platform::ParseInt64(v->c_str());
+    *out = platform::ParseInt64(v->data());
     return 1;
 }
 
 int NET_PACK_PARSE::GetDouble(const char* name, double* out) const
 {
-    const std::string* v = Find(name);
+    const auto v = Find(name);
     if (!v || !out)
         return 0;
-    *out = platform::ParseDouble(v->c_str());
+    *out = platform::ParseDouble(v->data());
     return 1;
+}
+
+std::string FieldText(const NET_PACK_PARSE& pack, const char* name, std::string_view missing)
+{
+    const auto v = pack.Find(name);
+    return std::string(v ? *v : missing);
 }
 
 bool GetString(const NET_PACK_PARSE* pack, const std::string& name, std::string* out)
 {
     if (!pack || !out)
         return false;
-    const std::string* v = pack->Find(name.c_str());
+    const auto v = pack->Find(name.c_str());
     if (!v)
         return false;
-    *out = v->c_str();
+    *out = v->data(); // up to a zero byte inside, as a C string
     return true;
 }
 

@@ -10,8 +10,11 @@
 // the exchange publishes to everyone, and wiping them would cost the decoders
 // more than decoding. Nothing else is marked; a copy of a record that may hold
 // secrets never becomes public.
+#include "common/FieldBlock.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,13 +89,14 @@ public:
     // Public records skip wiping (see the top of this file). Only the decoders
     // of market data set it, on new records: a record that already holds
     // pairs does not become public.
-    void SetPublic(bool isPublic) { public_ = isPublic && fields_.empty(); }
-    bool IsPublic() const { return public_; }
+    void SetPublic(bool isPublic) { fields_.SetWipe(!(isPublic && fields_.Count() == 0)); }
+    bool IsPublic() const { return !fields_.Wipes(); }
 
     void Clear();
     void Alloc(unsigned n);
-    // Clear, then room for n pairs that AppendField adds without growing.
-    void Reserve(unsigned n);
+    // Clear, then room for n pairs that AppendField adds without growing, and
+    // for textBytes bytes of their texts (a hint: the record grows past it).
+    void Reserve(unsigned n, size_t textBytes = 0);
     // names and values hold n entries; a null entry becomes an empty string.
     void SetFields(unsigned n, const char* const* names, const char* const* values);
     // Nothing when i >= count or the text is null.
@@ -102,10 +106,11 @@ public:
     bool AddField(const char* name, const char* value);
     bool AddField(const std::string& name, const std::string& value);
     // The same with the lengths known; the decoders fill records this way.
-    void AppendField(std::string_view name, std::string_view value)
-    {
-        Append(name.data(), name.size(), value.data(), value.size());
-    }
+    void AppendField(std::string_view name, std::string_view value) { fields_.Append(name, value); }
+    // A value written in place: room for up to maxLength bytes after the
+    // name, completed by EndField with the length written.
+    char* BeginField(std::string_view name, size_t maxLength) { return fields_.BeginValue(name, maxLength); }
+    void EndField(size_t length) { fields_.EndValue(length); }
 
     // Bounded copy of name i (see CopyBounded); nothing for an index out of range.
     void GetName(int i, char* out, unsigned* len) const;
@@ -117,28 +122,21 @@ public:
     int GetInt(const char* name, int* out) const;
     int GetInt64(const char* name, int64_t* out) const;
     int GetDouble(const char* name, double* out) const;
-    // The whole value, or nullptr when there is no such field.
-    const std::string* Find(const char* name) const;
+    // The whole value, or nothing when there is no such field. The view is
+    // followed by a zero byte and lives until the record changes.
+    std::optional<std::string_view> Find(const char* name) const;
 
-    unsigned Count() const { return static_cast<unsigned>(fields_.size()); }
-    const std::string& Name(unsigned i) const { return fields_[i].name; }
-    const std::string& Value(unsigned i) const { return fields_[i].value; }
+    unsigned Count() const { return fields_.Count(); }
+    // Views of pair i (i < Count()), each followed by a zero byte.
+    std::string_view Name(unsigned i) const { return fields_.Name(i); }
+    std::string_view Value(unsigned i) const { return fields_.Value(i); }
 
 private:
-    // One array for both texts: one allocation per record.
-    struct Field {
-        Field() = default;
-        // Built in place, so no moved-from temporary keeps a copy of the text.
-        Field(const char* n, size_t nLength, const char* v, size_t vLength) : name(n, nLength), value(v, vLength) {}
-        std::string name;
-        std::string value;
-    };
-    void Assign(std::string& target, const char* text, size_t n);
-    void Append(const char* name, size_t nameLength, const char* value, size_t valueLength);
-
-    std::vector<Field> fields_;
-    bool public_ = false;
+    FieldBlock fields_;
 };
+
+// The whole value of a named field, or `missing` when there is none.
+std::string FieldText(const NET_PACK_PARSE& pack, const char* name, std::string_view missing = {});
 
 // The whole value of a named field; false, with out untouched, when missing.
 bool GetString(const NET_PACK_PARSE* pack, const std::string& name, std::string* out);

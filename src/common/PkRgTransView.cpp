@@ -57,8 +57,8 @@ void IPkRgTransView::CaptureLoginData()
     for (const Field& f : fields) {
         f.member->Reset();
         if (loginData_.GetLength(f.name) > 0) {
-            const std::string* value = loginData_.Find(f.name);
-            f.member->Assign(value->c_str(), static_cast<size_t>(loginData_.GetLength(f.name)));
+            const auto value = loginData_.Find(f.name);
+            f.member->Assign(value->data(), static_cast<size_t>(loginData_.GetLength(f.name)));
         }
     }
 }

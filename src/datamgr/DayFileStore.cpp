@@ -53,8 +53,7 @@ float Float(const NET_PACK_PARSE& r, const char* name)
 
 std::string Text(const NET_PACK_PARSE& r, const char* name)
 {
-    const std::string* v = r.Find(name);
-    return v ? *v : std::string();
+    return FieldText(r, name);
 }
 
 QuoteBar BarOf(const NET_PACK_PARSE& r)
@@ -268,13 +267,13 @@ bool DayFileStore::AnswerCodes(const IPCS_RECV_LIST& list, int command, std::str
     const NET_PACK_PARSE* head = RecordOf(list.GetItem(0));
     if (!head)
         return false;
-    const std::string* m = head->Find("mark_code");
-    const std::string* c = commodity ? head->Find("comm_code") : nullptr;
+    const auto m = head->Find("mark_code");
+    const auto c = commodity ? head->Find("comm_code") : std::nullopt;
     if (!m || (commodity && !c))
         return false;
     if (!IsSafeCode(*m) || (commodity && !IsSafeCode(*c))) {
-        Log("history: answer " + std::to_string(command) + " dropped: unusable code \"" + *m +
-            (commodity ? "\" / \"" + *c : std::string()) + "\"");
+        Log("history: answer " + std::to_string(command) + " dropped: unusable code \"" + std::string(*m) +
+            (commodity ? "\" / \"" + std::string(*c) : std::string()) + "\"");
         return false;
     }
     *market = *m;

@@ -37,8 +37,7 @@ float FloatOf(const NET_PACK_PARSE* r, const char* key)
 
 std::string TextOf(const NET_PACK_PARSE* r, const char* key)
 {
-    const std::string* v = r->Find(key);
-    return v ? *v : std::string();
+    return FieldText(*r, key);
 }
 
 RequestId SessionIdOf(const Records& records) { return records.empty() ? 0 : IntOf(records[0], "session_id"); }

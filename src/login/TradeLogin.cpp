@@ -76,7 +76,7 @@ TradeLoginResult TradeLogin::TakeAnswer(const NET_PACK_PARSE& answer, const std:
     loginPack->AddField("account_content", account);
 
     TradeLoginResult result;
-    const std::string* errorNo = answer.Find("error_no");
+    const auto errorNo = answer.Find("error_no");
     const std::string errorInfo = Text(answer, "error_info");
     // Without an error number nothing says the login passed: it is a
     // failure, never a login with an empty account. The codec marks a

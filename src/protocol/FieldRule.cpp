@@ -16,6 +16,39 @@ unsigned KeyCount(std::span<const FieldRule> rules)
 
 namespace {
 
+// A typical value's length; the fixed-size kinds take their longest.
+size_t ValueBytes(const FieldRule& rule)
+{
+    switch (rule.kind) {
+    case FieldKind::Text:
+        return rule.width;
+    case FieldKind::U8:
+        return 3;
+    case FieldKind::I8:
+        return 4;
+    case FieldKind::U16:
+        return 5;
+    case FieldKind::I8AsUnsigned:
+    case FieldKind::U32:
+        return 10;
+    case FieldKind::I32:
+        return 11;
+    case FieldKind::DateTime:
+    case FieldKind::DateTimeOrNow:
+        return 8 + 1 + 6; // and the time key's name, added below
+    case FieldKind::Date:
+        return 8;
+    case FieldKind::Year:
+        return 4;
+    case FieldKind::Price:
+    case FieldKind::Float:
+    case FieldKind::U16Price:
+    case FieldKind::Average:
+        return 9; // up to 999999.99; longer ones grow the record
+    }
+    return kTextBufferSize;
+}
+
 inline void Put(NET_PACK_PARSE& record, const FieldRule& rule, const char* value, size_t n)
 {
     record.AppendField(std::string_view(rule.name, rule.nameLength), std::string_view(value, n));
@@ -31,6 +64,15 @@ inline void Put(NET_PACK_PARSE& record, const FieldRule& rule, std::string_view 
     Put(record, rule, value.data(), value.size());
 }
 
+// A value written straight into the record by write(buffer), which returns
+// the end of the text (at most kTextBufferSize - 1 bytes).
+template <typename Write>
+inline void PutWritten(NET_PACK_PARSE& record, const FieldRule& rule, Write write)
+{
+    char* out = record.BeginField(std::string_view(rule.name, rule.nameLength), kTextBufferSize);
+    record.EndField(static_cast<size_t>(write(out) - out));
+}
+
 // The date and time keys of one time value.
 void PutDateTime(NET_PACK_PARSE& record, const FieldRule& rule, const std::tm* t)
 {
@@ -44,10 +86,22 @@ void PutDateTime(NET_PACK_PARSE& record, const FieldRule& rule, const std::tm* t
 
 } // namespace
 
+size_t TextBytes(std::span<const FieldRule> rules)
+{
+    size_t n = kTextBufferSize;
+    for (const FieldRule& rule : rules)
+        n += rule.nameLength + 1 + ValueBytes(rule) + 1 + (rule.name2 ? rule.name2Length + 1 : 0);
+    return n;
+}
+
+void ReserveFields(NET_PACK_PARSE& record, std::span<const FieldRule> rules)
+{
+    record.Reserve(KeyCount(rules), TextBytes(rules));
+}
+
 void FillFields(NET_PACK_PARSE& record, const ByteReader& in, size_t base,
                 std::span<const FieldRule> rules)
 {
-    char buf[kTextBufferSize];
     for (const FieldRule& rule : rules) {
         const size_t at = base + rule.offset;
         switch (rule.kind) {
@@ -55,31 +109,33 @@ void FillFields(NET_PACK_PARSE& record, const ByteReader& in, size_t base,
             Put(record, rule, in.TextView(at, rule.width));
             break;
         case FieldKind::U8:
-            Put(record, rule, buf, WriteUnsigned(buf, in.U8(at)));
+            PutWritten(record, rule, [&](char* out) { return WriteUnsigned(out, in.U8(at)); });
             break;
         case FieldKind::I8:
-            Put(record, rule, buf, WriteSigned(buf, in.I8(at)));
+            PutWritten(record, rule, [&](char* out) { return WriteSigned(out, in.I8(at)); });
             break;
         case FieldKind::I8AsUnsigned:
-            Put(record, rule, buf, WriteUnsigned(buf, static_cast<uint32_t>(static_cast<int32_t>(in.I8(at)))));
+            PutWritten(record, rule, [&](char* out) {
+                return WriteUnsigned(out, static_cast<uint32_t>(static_cast<int32_t>(in.I8(at))));
+            });
             break;
         case FieldKind::U16:
-            Put(record, rule, buf, WriteUnsigned(buf, in.U16(at)));
+            PutWritten(record, rule, [&](char* out) { return WriteUnsigned(out, in.U16(at)); });
             break;
         case FieldKind::I32:
-            Put(record, rule, buf, WriteSigned(buf, in.I32(at)));
+            PutWritten(record, rule, [&](char* out) { return WriteSigned(out, in.I32(at)); });
             break;
         case FieldKind::U32:
-            Put(record, rule, buf, WriteUnsigned(buf, in.U32(at)));
+            PutWritten(record, rule, [&](char* out) { return WriteUnsigned(out, in.U32(at)); });
             break;
         case FieldKind::Price:
-            Put(record, rule, buf, WritePrice(buf, in.F32(at)));
+            PutWritten(record, rule, [&](char* out) { return WritePrice(out, in.F32(at)); });
             break;
         case FieldKind::Float:
             Put(record, rule, FloatText(in.F32(at)));
             break;
         case FieldKind::U16Price:
-            Put(record, rule, buf, WritePrice(buf, static_cast<float>(in.U16(at))));
+            PutWritten(record, rule, [&](char* out) { return WritePrice(out, static_cast<float>(in.U16(at))); });
             break;
         case FieldKind::DateTime: {
             std::tm t{};
@@ -98,7 +154,7 @@ void FillFields(NET_PACK_PARSE& record, const ByteReader& in, size_t base,
         case FieldKind::Date: {
             std::tm t{};
             const bool ok = LocalCalendar(in.I32(at), &t);
-            Put(record, rule, buf, WriteUnsigned(buf, ok ? DateNumber(t) : 0));
+            PutWritten(record, rule, [&](char* out) { return WriteUnsigned(out, ok ? DateNumber(t) : 0); });
             break;
         }
         case FieldKind::Year:
@@ -109,7 +165,7 @@ void FillFields(NET_PACK_PARSE& record, const ByteReader& in, size_t base,
             if (volume == 0.0f)
                 Put(record, rule, "0", 1);
             else
-                Put(record, rule, buf, WritePrice(buf, in.F32(at) / volume));
+                PutWritten(record, rule, [&](char* out) { return WritePrice(out, in.F32(at) / volume); });
             break;
         }
         }

@@ -52,6 +52,12 @@ struct FieldRule {
 
 // Number of keys the rows add (DateTime rows add two).
 unsigned KeyCount(std::span<const FieldRule> rules);
+// The text bytes the rows' keys and values usually take in a record, with
+// room for the longest single value: enough that filling a record rarely
+// grows it, and little more, since a large answer holds thousands of them.
+size_t TextBytes(std::span<const FieldRule> rules);
+// Clear the record and reserve room for the rows' fields.
+void ReserveFields(NET_PACK_PARSE& record, std::span<const FieldRule> rules);
 
 // Appends the rows' keys to `record` (the caller reserves room for them with
 // NET_PACK_PARSE::Reserve, so the record never grows while it is filled).

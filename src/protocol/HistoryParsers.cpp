@@ -197,7 +197,7 @@ NET_PACK_PARSE* DecodeCountedList(const NET_PACK* pack, int* count, const Counte
     const size_t n = items->size();
     auto records = protocol::MakeRecords(n + 1, *pack, protocol::RecordContent::PublicMarketData);
     records[0].command = list.code;
-    records[0].Reserve(protocol::KeyCount(list.header));
+    protocol::ReserveFields(records[0], list.header);
     protocol::FillFields(records[0], in, 0, list.header);
     for (size_t i = 0; i < n; ++i) {
         const size_t off = (*items)[i];
@@ -340,7 +340,7 @@ NET_PACK_PARSE* ParserSys145::Decode(const NET_PACK* pack, int* count) const
     }
     auto records = protocol::MakeRecords(n + 1, *pack, protocol::RecordContent::PublicMarketData);
     records[0].command = kCode;
-    records[0].Reserve(protocol::KeyCount(kQuoteHeader));
+    protocol::ReserveFields(records[0], kQuoteHeader);
     protocol::FillFields(records[0], in, 0, kQuoteHeader);
     const int64_t zoneSeconds = int64_t{TimeZoneHourOffset(protocol::kAnnouncementZoneCode)} * 3600;
     for (size_t i = 0; i < n; ++i) {

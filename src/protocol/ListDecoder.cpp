@@ -7,13 +7,14 @@ NET_PACK_PARSE* BuildList(const NET_PACK& pack, int* count, const ListLayout& la
 {
     auto records = MakeRecords(n + 1, pack, RecordContent::PublicMarketData); // quote lists and history only
     records[0].command = layout.headerType;
-    records[0].Reserve(KeyCount(layout.header));
+    ReserveFields(records[0], layout.header);
     FillFields(records[0], in, 0, layout.header);
     const unsigned itemKeys = KeyCount(layout.item);
+    const size_t itemBytes = TextBytes(layout.item);
     for (size_t i = 0; i < n; ++i) {
         NET_PACK_PARSE& r = records[i + 1];
         r.command = layout.itemType;
-        r.Reserve(itemKeys);
+        r.Reserve(itemKeys, itemBytes);
         FillFields(r, items, itemBase + i * layout.itemSize, layout.item);
     }
     return Deliver(std::move(records), n + 1, count);

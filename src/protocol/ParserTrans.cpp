@@ -91,7 +91,10 @@ void FillRow(NET_PACK_PARSE& r, int type, const Split& s, size_t row, bool addMi
     const size_t first = s.rowStarts[row];
     const size_t last = (row + 1 < s.rowStarts.size()) ? s.rowStarts[row + 1] : s.fields.size();
     r.command = type;
-    r.Reserve(static_cast<unsigned>(last - first + (addMissingErrorNo ? 1 : 0)));
+    size_t bytes = addMissingErrorNo ? sizeof "error_no" + sizeof kMissingErrorNo : 0;
+    for (size_t i = first; i < last; ++i)
+        bytes += s.fields[i].keyLength + s.fields[i].valueLength + 2;
+    r.Reserve(static_cast<unsigned>(last - first + (addMissingErrorNo ? 1 : 0)), bytes);
     for (size_t i = first; i < last; ++i)
         r.AppendField({s.fields[i].key, s.fields[i].keyLength}, {s.fields[i].value, s.fields[i].valueLength});
     if (addMissingErrorNo)
@@ -120,9 +123,9 @@ struct WorkBuffer {
     std::vector<char> bytes;
 };
 
-bool HasForbidden(const std::string& s)
+bool HasForbidden(std::string_view s)
 {
-    return s.find_first_of("\a\r\n") != std::string::npos;
+    return s.find_first_of("\a\r\n") != std::string_view::npos;
 }
 
 } // namespace
@@ -189,7 +192,7 @@ std::string TradeRequestRefusal(const NET_PACK_PARSE* request)
                " has no server function";
     const int bad = FindUnsendableField(*request);
     if (bad >= 0)
-        return "field " + std::to_string(bad) + " \"" + request->Name(static_cast<unsigned>(bad)) +
+        return "field " + std::to_string(bad) + " \"" + std::string(request->Name(static_cast<unsigned>(bad))) +
                "\" holds a BEL byte or a line break";
     return std::string();
 }

@@ -60,7 +60,7 @@ NET_PACK_PARSE* DecodeFixed(const NET_PACK* pack, int* count, size_t size, std::
     auto records = protocol::MakeRecords(1, *pack, protocol::RecordContent::MayHoldSecrets);
     records[0].command = pack->command;
     if (!bare) {
-        records[0].Reserve(protocol::KeyCount(rules));
+        protocol::ReserveFields(records[0], rules);
         protocol::FillFields(records[0], in, 0, rules);
     }
     return protocol::Deliver(std::move(records), 1, count);

@@ -73,8 +73,7 @@ int64_t ReadNumber(const NET_PACK_PARSE& row, const char* key)
 
 std::string ReadText(const NET_PACK_PARSE& row, const char* key)
 {
-    const std::string* value = row.Find(key);
-    return value ? *value : std::string();
+    return FieldText(row, key);
 }
 
 std::string FormatDate(int64_t yyyymmdd)

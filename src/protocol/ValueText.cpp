@@ -14,6 +14,26 @@ constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252
                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                           "8081828384858687888990919293949596979899";
 
+constexpr uint64_t kPowersOfTen[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000};
+
 template <typename Int>
 char* WriteInt(char* buf, Int value)
 {
@@ -61,33 +81,32 @@ char* WritePrice(char* buf, float x)
         return buf + sizeof kZero - 1;
     }
     const bool negative = cents < 0;
-    uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    const uint64_t u = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
     if (negative)
         *p++ = '-';
-    // Digits from the right, two at a time, into a scratch the size of any
-    // int64: this runs for nearly every value of a quote answer.
-    char digits[24];
-    char* d = digits + sizeof digits;
-    d -= 2;
-    std::memcpy(d, kPairs + 2 * (u % 100), 2);
-    *--d = '.';
-    u /= 100;
-    while (u >= 100) {
-        d -= 2;
-        std::memcpy(d, kPairs + 2 * (u % 100), 2);
-        u /= 100;
+    // This runs for nearly every value of a quote answer: the length first,
+    // then the digits from the right, two at a time, straight into place.
+    uint64_t whole = u / 100;
+    int digits = 1;
+    while (digits < 19 && whole >= kPowersOfTen[digits])
+        ++digits;
+    char* q = p + digits;
+    q[0] = '.';
+    std::memcpy(q + 1, kPairs + 2 * (u % 100), 2);
+    q[3] = 0;
+    char* const end = q + 3;
+    while (whole >= 100) {
+        q -= 2;
+        std::memcpy(q, kPairs + 2 * (whole % 100), 2);
+        whole /= 100;
     }
-    if (u >= 10) {
-        d -= 2;
-        std::memcpy(d, kPairs + 2 * u, 2);
+    if (whole >= 10) {
+        q -= 2;
+        std::memcpy(q, kPairs + 2 * whole, 2);
     } else {
-        *--d = static_cast<char>('0' + u);
+        *--q = static_cast<char>('0' + whole);
     }
-    const size_t n = static_cast<size_t>(digits + sizeof digits - d);
-    std::memcpy(p, d, n);
-    p += n;
-    *p = 0;
-    return p;
+    return end;
 }
 
 std::string PriceText(float x)

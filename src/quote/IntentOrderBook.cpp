@@ -11,8 +11,7 @@ namespace {
 
 std::string Field(const NET_PACK_PARSE& r, const char* name)
 {
-    const std::string* v = r.Find(name);
-    return v != nullptr ? *v : std::string();
+    return FieldText(r, name);
 }
 
 } // namespace
@@ -22,12 +21,12 @@ void IntentOrder::Assign(const NET_PACK_PARSE& r)
     entrustNo = Field(r, "entrust_no");
     commCode = Field(r, "comm_code");
     account = Field(r, "stock_account");
-    const std::string* v = r.Find("price");
-    price = v != nullptr ? platform::ParseDouble(*v) : 0;
+    auto v = r.Find("price");
+    price = v ? platform::ParseDouble(*v) : 0;
     v = r.Find("num");
-    quantity = v != nullptr ? platform::ParseDouble(*v) : 0;
+    quantity = v ? platform::ParseDouble(*v) : 0;
     v = r.Find("time");
-    time = v != nullptr ? platform::ParseInt(*v) : 0;
+    time = v ? platform::ParseInt(*v) : 0;
 }
 
 std::vector<const NET_PACK_PARSE*> IntentRecords(const IPCS_RECV_LIST& list)

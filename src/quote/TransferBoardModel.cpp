@@ -210,8 +210,8 @@ void TransferBoardModel::OnIntentAnswer(const IPCS_RECV_LIST& list)
         int bs = 0;
         if (side == -1 && r->GetInt("entrust_bs", &bs))
             side = bs;
-        const std::string* code = r->Find("comm_code");
-        if (code != nullptr && !code->empty())
+        const auto code = r->Find("comm_code");
+        if (code && !code->empty())
             (*code == commodity_ ? ours : foreign) = true;
     }
     // An answer for the commodity shown before a switch is stale.

@@ -39,8 +39,7 @@ namespace {
 
 std::string TextOr(const NET_PACK_PARSE& row, const char* key)
 {
-    const std::string* value = row.Find(key);
-    return value ? *value : std::string("-");
+    return FieldText(row, key, "-");
 }
 
 } // namespace

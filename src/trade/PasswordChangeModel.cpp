@@ -104,13 +104,13 @@ bool PasswordChangeModel::TakeAnswer(const INTER_PACK* message, Result* out)
     *out = Result{};
     int64_t errorNo = 0;
     const bool hasErrorNo = record->GetInt64("error_no", &errorNo) != 0;
-    const std::string* info = record->Find("error_info");
+    const auto info = record->Find("error_info");
     if (!hasErrorNo) {
         out->errorNo = -1;
         out->text = platform::Utf8ToGbk("异常错误，请重新登录！");
     } else {
         out->errorNo = errorNo;
-        out->text = info ? *info : std::string();
+        out->text = info ? std::string(*info) : std::string();
         out->success = errorNo == 0;
     }
     if (out->success)

@@ -112,8 +112,7 @@ std::string FirstValue(const INTER_PACK& message, const char* name)
     const auto* item = dynamic_cast<const INTER_PACK_NET*>(list.GetItem(0));
     if (!item || !item->pack || item->pack->Form() != NET_PACK_FORM_FIELDS)
         return "<none>";
-    const std::string* v = static_cast<const NET_PACK_PARSE*>(item->pack.get())->Find(name);
-    return v ? *v : "<missing>";
+    return FieldText(*static_cast<const NET_PACK_PARSE*>(item->pack.get()), name, "<missing>");
 }
 
 TEST_F(LiveLinks, HeartbeatsKeepBothLinksAliveAndTheIdleScreenLocksOnce)

@@ -199,12 +199,12 @@ TEST(GlobalCommand, PasswordChangeKeepsAtMost256BytesAndOffersTheLoginData)
         INTER_PACK::SetString(change.password, typed.c_str());
         g.ProcessPack(&change);
 
-        const std::string* stored = g.LoginData().Find("password");
+        const auto stored = g.LoginData().Find("password");
         if (c.hasPassword) {
-            ASSERT_NE(stored, nullptr);
+            ASSERT_TRUE(stored);
             EXPECT_EQ(*stored, typed.substr(0, 256));
         } else {
-            EXPECT_EQ(stored, nullptr);
+            EXPECT_FALSE(stored);
         }
         EXPECT_EQ(*g.LoginData().Find("password "), "near miss");
         const auto got = r.TakeAll();

@@ -40,7 +40,7 @@ std::string Pack(const NET_PACK* p)
                     std::to_string(p->flag) + "/" + Bytes(p->Data(), p->Length());
     if (const auto* parse = dynamic_cast<const NET_PACK_PARSE*>(p))
         for (unsigned i = 0; i < parse->Count(); ++i)
-            s += "|" + parse->Name(i) + "=" + parse->Value(i);
+            s += "|" + std::string(parse->Name(i)) + "=" + std::string(parse->Value(i));
     return s;
 }
 

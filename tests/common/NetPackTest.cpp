@@ -200,13 +200,13 @@ TEST(NetPack, SettersAcceptTheirOwnStoredText)
     NET_PACK_PARSE p;
     for (int i = 0; i < 8; ++i)
         p.AddField(("name" + std::to_string(i)).c_str(), ("value" + std::to_string(i)).c_str());
-    p.AddField(p.Name(0).c_str(), p.Value(0).c_str()); // grows the arrays
+    p.AddField(p.Name(0).data(), p.Value(0).data()); // grows the arrays
     EXPECT_EQ(p.Name(8), "name0");
     EXPECT_EQ(p.Value(8), "value0");
-    p.SetValue(1, p.Value(1).c_str());
+    p.SetValue(1, p.Value(1).data());
     EXPECT_EQ(p.Value(1), "value1");
-    const char* names[] = {p.Name(2).c_str(), p.Name(3).c_str()};
-    const char* values[] = {p.Value(2).c_str(), p.Value(3).c_str()};
+    const char* names[] = {p.Name(2).data(), p.Name(3).data()};
+    const char* values[] = {p.Value(2).data(), p.Value(3).data()};
     p.SetFields(2, names, values);
     ASSERT_EQ(p.Count(), 2u);
     EXPECT_EQ(p.Name(0), "name2");

@@ -35,8 +35,7 @@ struct IntentBookFixture : ::testing::Test {
     }
     static std::string Get(const NET_PACK_PARSE& r, const char* name)
     {
-        const std::string* v = r.Find(name);
-        return v ? *v : "<missing>";
+        return FieldText(r, name, "<missing>");
     }
 
     Market market;

@@ -63,7 +63,7 @@ public:
             const auto* p = static_cast<const NET_PACK_PARSE*>(static_cast<const INTER_PACK_NET_SEND&>(*m).pack.get());
             std::map<std::string, std::string> fields;
             for (unsigned i = 0; i < p->Count(); ++i)
-                fields[p->Name(i)] = p->Value(i);
+                fields[std::string(p->Name(i))] = p->Value(i);
             out.push_back(fields);
         }
         return out;
@@ -248,7 +248,7 @@ TEST(TransferGrids, IntentRequestFields)
         {"page_num", "3"},    {"entrust_nos", "11|12"}, {"request_num", "12"}};
     ASSERT_EQ(p->Count(), expected.size());
     for (unsigned i = 0; i < p->Count(); ++i)
-        EXPECT_EQ(std::make_pair(p->Name(i), p->Value(i)), expected[i]);
+        EXPECT_EQ(std::make_pair(std::string(p->Name(i)), std::string(p->Value(i))), expected[i]);
 }
 
 TEST(TransferGrids, DealMerge)

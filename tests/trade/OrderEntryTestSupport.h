@@ -61,8 +61,7 @@ inline std::string Field(const INTER_PACK* message, const char* name)
     const auto* send = dynamic_cast<const INTER_PACK_NET_SEND*>(message);
     if (!send || !send->pack || send->pack->Form() != NET_PACK_FORM_FIELDS)
         return "<missing>";
-    const std::string* value = static_cast<const NET_PACK_PARSE*>(send->pack.get())->Find(name);
-    return value ? *value : "<missing>";
+    return FieldText(*static_cast<const NET_PACK_PARSE*>(send->pack.get()), name, "<missing>");
 }
 
 inline int CommandOf(const INTER_PACK* message)

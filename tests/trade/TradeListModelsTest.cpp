@@ -236,7 +236,7 @@ TEST(DeliveryModelTest, StatementsWithoutSummaryColouredByBusinessName)
     Receiver receiver;
     DeliveryModel model;
     ASSERT_TRUE(model.SendQuery(receiver, {2013, 5, 6}, {2013, 5, 6}));
-    EXPECT_EQ(receiver.Request(0).Find("function_id")->c_str(), std::string("338"));
+    EXPECT_EQ(receiver.Request(0).Find("function_id"), "338");
     std::vector<Row> rows;
     for (int i = 0; i < 10; ++i)
         rows.push_back({{"date", "20130506"},
