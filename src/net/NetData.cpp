@@ -10,10 +10,10 @@ namespace {
 
 int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
 
-bool TrailerIntact(const unsigned char* frame, int size) { return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF; }
+inline bool TrailerIntact(const unsigned char* frame, int size) { return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF; }
 
 // The pack's header values from a plain frame's header.
-void TakeHeader(NET_PACK& pack, const unsigned char* frame)
+inline void TakeHeader(NET_PACK& pack, const unsigned char* frame)
 {
     pack.flag = frame[0];
     pack.objectId = static_cast<int8_t>(frame[1]);
@@ -22,7 +22,7 @@ void TakeHeader(NET_PACK& pack, const unsigned char* frame)
 }
 
 // Reports the delivery pack, whose own buffer holds the plain frame.
-void DeliverInPlace(NetReceiveSink& sink, NET_PACK& pack, const unsigned char* frame)
+inline void DeliverInPlace(NetReceiveSink& sink, NET_PACK& pack, const unsigned char* frame)
 {
     TakeHeader(pack, frame);
     pack.SetBody(kFrameHeaderSize, static_cast<unsigned>(BodyLengthOf(frame)));
@@ -65,6 +65,13 @@ void WritePlainFrame(unsigned char* out, const FrameFields& fields, const unsign
     std::memset(out + kFrameHeaderSize + bodyLength, 0, static_cast<size_t>(size - kFrameOverhead - bodyLength));
     out[size - 2] = 0xFF;
     out[size - 1] = 0xFF;
+}
+
+inline NET_PACK& NetData::DeliveryPack()
+{
+    if (!deliveryPack_)
+        deliveryPack_ = std::make_unique<NET_PACK>();
+    return *deliveryPack_;
 }
 
 NetData::NetData() { InitKeys(CurrentFrameKey()); }
@@ -179,17 +186,6 @@ void NetData::Consume(int n)
     decryptedCount_ = std::max(0, decryptedCount_ - n);
 }
 
-void NetData::ConsumeFront(int n)
-{
-    // Mostly every buffered byte was used: nothing to move.
-    if (n >= receiveLength_) {
-        receiveLength_ = 0;
-        decryptedCount_ = 0;
-    } else {
-        Consume(n);
-    }
-}
-
 void NetData::GrowReceiveBuffer(int capacity)
 {
     auto grown = std::make_unique<unsigned char[]>(static_cast<size_t>(capacity));
@@ -197,13 +193,6 @@ void NetData::GrowReceiveBuffer(int capacity)
         std::memcpy(grown.get(), receiveBuffer_.get(), static_cast<size_t>(receiveLength_));
     receiveBuffer_ = std::move(grown);
     receiveCapacity_ = capacity;
-}
-
-NET_PACK& NetData::DeliveryPack()
-{
-    if (!deliveryPack_)
-        deliveryPack_ = std::make_unique<NET_PACK>();
-    return *deliveryPack_;
 }
 
 void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length)

@@ -129,7 +129,15 @@ private:
     // into its pack's buffer once it is all in, never in place.
     bool CutFramesDirect(NetReceiveSink& sink);
     // Consume for the end of a cut: usually all is used and nothing moves.
-    void ConsumeFront(int n);
+    void ConsumeFront(int n)
+    {
+        if (n < receiveLength_) {
+            Consume(n);
+        } else {
+            receiveLength_ = 0;
+            decryptedCount_ = 0;
+        }
+    }
     void GrowReceiveBuffer(int capacity);
     // The one pack that single-frame packets are delivered in.
     NET_PACK& DeliveryPack();
