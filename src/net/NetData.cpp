@@ -8,6 +8,15 @@
 
 namespace {
 
+constexpr int kBlock = 16;
+// A cipher call costs as much as copying a kilobyte or two. Up to this many
+// fresh bytes are decrypted in one call straight into the pack: when they
+// hold one whole frame, that is all there is to do; anything behind it goes
+// back, plain, over its cipher text. More bytes than this belong to a large
+// frame or several, and have the first block decrypted alone to learn the
+// frame's size.
+constexpr int kSmallRead = 4096;
+
 int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
 
 inline bool TrailerIntact(const unsigned char* frame, int size) { return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF; }
@@ -263,20 +272,36 @@ bool NetData::LoseFraming(NetReceiveSink& sink, int front)
     return false;
 }
 
-bool NetData::CutFramesDirect(NetReceiveSink& sink)
+// Forced inline: for a frame of a kilobyte the call alone is a measurable
+// share of the whole receive.
+[[gnu::always_inline]] inline int NetData::DecryptSmallRead(NetReceiveSink& sink, int front, int fresh)
 {
-    constexpr int kBlock = 16;
-    // A cipher call costs as much as copying a kilobyte or two. Up to this
-    // many fresh bytes are decrypted in one call straight into the pack:
-    // when they hold one whole frame, that is all there is to do; anything
-    // behind it goes back, plain, over its cipher text. More bytes than this
-    // belong to a large frame or several, and have the first block decrypted
-    // alone to learn the frame's size.
-    constexpr int kSmallRead = 4096;
+    NET_PACK& pack = DeliveryPack();
+    unsigned char* const frame = receiveBuffer_.get() + front;
+    unsigned char* const out = pack.PrepareBuffer(static_cast<unsigned>(fresh));
+    decrypt_.Crypt(frame, out, static_cast<size_t>(fresh));
+    const int size = FrameSize(BodyLengthOf(out));
+    if (out[5] != 1 || size > fresh) {
+        std::memcpy(frame, out, static_cast<size_t>(fresh));
+        decryptedCount_ = front + fresh;
+        return 0;
+    }
+    if (!TrailerIntact(out, size)) {
+        LoseFraming(sink, front);
+        return -1;
+    }
+    if (size < fresh)
+        std::memcpy(frame + size, out + size, static_cast<size_t>(fresh - size));
+    decryptedCount_ = front + fresh;
+    DeliverInPlace(sink, pack, out);
+    return size;
+}
+
+bool NetData::CutFramesDirect(NetReceiveSink& sink, int front)
+{
     NET_PACK& pack = DeliveryPack();
     // Members are read afresh after every delivery: a receiver on this
     // thread may reset the stream from inside the call.
-    int front = 0;
     bool drained = true;
     while (receiveLength_ - front >= kBlock) {
         unsigned char* frame = receiveBuffer_.get() + front;
@@ -284,21 +309,13 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
         if (decryptedCount_ - front < kBlock) {
             const int fresh = (receiveLength_ - front) & ~(kBlock - 1);
             if (fresh <= kSmallRead) {
-                unsigned char* out = pack.PrepareBuffer(static_cast<unsigned>(fresh));
-                decrypt_.Crypt(frame, out, static_cast<size_t>(fresh));
-                const int size = FrameSize(BodyLengthOf(out));
-                if (out[5] == 1 && size <= fresh) {
-                    if (!TrailerIntact(out, size))
-                        return LoseFraming(sink, front);
-                    if (size < fresh)
-                        std::memcpy(frame + size, out + size, static_cast<size_t>(fresh - size));
-                    front += size;
-                    decryptedCount_ = front + (fresh - size);
-                    DeliverInPlace(sink, pack, out);
+                const int used = DecryptSmallRead(sink, front, fresh);
+                if (used < 0)
+                    return false;
+                if (used > 0) {
+                    front += used;
                     continue;
                 }
-                std::memcpy(frame, out, static_cast<size_t>(fresh));
-                decryptedCount_ = front + fresh;
             } else {
                 decrypt_.Crypt(frame, frame, kBlock);
                 decryptedCount_ = front + kBlock;
@@ -381,7 +398,19 @@ void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
         receiveLength_ += taken;
         budget -= taken;
         if (!sink.WantsRawData()) {
-            if (!CutFramesDirect(sink))
+            // Mostly a read brings one whole frame and nothing else: it is
+            // delivered here, without the general cut.
+            int front = 0;
+            if (decryptedCount_ == 0 && receiveLength_ >= kBlock && receiveLength_ <= kSmallRead) {
+                front = DecryptSmallRead(sink, 0, receiveLength_ & ~(kBlock - 1));
+                if (front < 0)
+                    return;
+                if (front >= receiveLength_) {
+                    ConsumeFront(front);
+                    continue;
+                }
+            }
+            if (!CutFramesDirect(sink, front))
                 return;
             continue;
         }
