@@ -172,14 +172,36 @@ std::unique_ptr<NET_PACK> NetData::JoinFragments()
     size_t total = 0;
     for (const auto& part : fragmentBytes_)
         total += part.size();
-    std::vector<unsigned char> joined;
-    joined.reserve(total);
-    for (const auto& part : fragmentBytes_)
-        joined.insert(joined.end(), part.begin(), part.end());
-    ClearFragments();
-    if (total < static_cast<size_t>(kFrameHeaderSize))
+    if (total < static_cast<size_t>(kFrameHeaderSize)) {
+        ClearFragments();
         return nullptr;
-    return MakePack(joined.data(), static_cast<int>(total - kFrameHeaderSize));
+    }
+    // The parts go once, straight into the pack: the first nine bytes of
+    // them joined are the header, the rest the body.
+    auto pack = std::make_unique<NET_PACK>();
+    const auto bodyLength = static_cast<unsigned>(total - kFrameHeaderSize);
+    unsigned char* body = bodyLength > 0 ? pack->PrepareBuffer(bodyLength) : nullptr;
+    unsigned char header[kFrameHeaderSize];
+    size_t at = 0;
+    for (const auto& part : fragmentBytes_) {
+        if (part.empty())
+            continue;
+        size_t from = 0;
+        if (at < sizeof header) {
+            from = std::min(sizeof header - at, part.size());
+            std::memcpy(header + at, part.data(), from);
+            at += from;
+        }
+        if (from < part.size()) {
+            std::memcpy(body + (at - sizeof header), part.data() + from, part.size() - from);
+            at += part.size() - from;
+        }
+    }
+    ClearFragments();
+    TakeHeader(*pack, header);
+    if (bodyLength > 0)
+        pack->SetBody(0, bodyLength);
+    return pack;
 }
 
 void NetData::Consume(int n)
