@@ -19,7 +19,10 @@ constexpr int kSmallRead = 4096;
 
 int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
 
-inline bool TrailerIntact(const unsigned char* frame, int size) { return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF; }
+inline bool TrailerIntact(const unsigned char* frame, int size)
+{
+    return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF;
+}
 
 // The pack's header values from a plain frame's header.
 inline void TakeHeader(NET_PACK& pack, const unsigned char* frame)
