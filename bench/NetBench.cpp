@@ -150,10 +150,14 @@ BENCHMARK(BM_ReadCopy)->Apply(Sizes);
 int main(int argc, char** argv)
 {
     // Defaults for a trustworthy ratio; flags given on the command line win.
+    // Many short repetitions rather than a few long ones: a slow spell of
+    // the machine then falls on both sides of a ratio in many small pieces
+    // (on a busy machine, from run to run, 15 of 0.05 s gave 1 KiB ratios
+    // from 0.73 to 1.15; 30 of 0.025 s, in the same time, 0.80 to 0.89).
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions[] = "--benchmark_repetitions=15";
-    static char minTime[] = "--benchmark_min_time=0.05";
+    static char repetitions[] = "--benchmark_repetitions=30";
+    static char minTime[] = "--benchmark_min_time=0.025";
     const auto given = [&](const char* flag) {
         for (int i = 1; i < argc; ++i)
             if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)

@@ -80,25 +80,11 @@ void NET_PACK::SetData(const void* bytes, unsigned len)
     data_[len] = 0;
 }
 
-unsigned char* NET_PACK::PrepareBuffer(unsigned n)
+void NET_PACK::ReplaceBuffer(unsigned n)
 {
-    length_ = 0;
-    offset_ = 0;
-    if (n >= capacity_) {
-        FreeBuffer();
-        data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(n) + 1);
-        capacity_ = n + 1;
-    }
-    return data_.get();
-}
-
-void NET_PACK::SetBody(unsigned offset, unsigned len)
-{
-    if (!data_ || offset >= capacity_ || len >= capacity_ - offset)
-        return;
-    offset_ = offset;
-    length_ = len;
-    data_[offset + len] = 0;
+    FreeBuffer();
+    data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(n) + 1);
+    capacity_ = n + 1;
 }
 
 unsigned NET_PACK::GetData(void* out, unsigned* len) const

@@ -42,8 +42,23 @@ public:
     // length becomes 0 and the bytes are the caller's to write. SetBody then
     // names the body: len bytes from offset (offset + len < n), followed by a
     // zero byte; SetData puts a body back at the start.
-    unsigned char* PrepareBuffer(unsigned n);
-    void SetBody(unsigned offset, unsigned len);
+    // Both inline: the receive path calls them for every frame.
+    unsigned char* PrepareBuffer(unsigned n)
+    {
+        length_ = 0;
+        offset_ = 0;
+        if (n >= capacity_)
+            ReplaceBuffer(n);
+        return data_.get();
+    }
+    void SetBody(unsigned offset, unsigned len)
+    {
+        if (!data_ || offset >= capacity_ || len >= capacity_ - offset)
+            return;
+        offset_ = offset;
+        length_ = len;
+        data_[offset + len] = 0;
+    }
     // Copies min(*len, length) bytes; stores and returns that count.
     unsigned GetData(void* out, unsigned* len) const;
 
@@ -65,6 +80,8 @@ protected:
 
 private:
     void FreeBuffer();
+    // The buffer wiped and freed; a new one for n bytes and a zero byte.
+    void ReplaceBuffer(unsigned n);
 
     int form_ = NET_PACK_FORM_RAW;
     unsigned capacity_ = 0;

@@ -2,8 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <climits>
-
 AesContext::AesContext() : ctx_(EVP_CIPHER_CTX_new()) {}
 
 AesContext::~AesContext() { EVP_CIPHER_CTX_free(ctx_); }
@@ -12,7 +10,7 @@ int AesContext::SetKey(int mode, const unsigned char* key)
 {
     static const unsigned char kZeroKey[16] = {};
     mode_ = mode;
-    keyed_ = false;
+    update_ = nullptr;
     if (ctx_ == nullptr)
         return 0;
     const int enc = (mode == Encrypt) ? 1 : 0;
@@ -21,22 +19,19 @@ int AesContext::SetKey(int mode, const unsigned char* key)
     // Whole blocks only: no padding is ever added or expected.
     if (EVP_CIPHER_CTX_set_padding(ctx_, 0) != 1)
         return 0;
-    keyed_ = true;
+    update_ = enc ? &EVP_EncryptUpdate : &EVP_DecryptUpdate;
     return 1;
 }
 
-bool AesContext::Crypt(const unsigned char* in, unsigned char* out, size_t length)
+bool AesContext::CryptInSteps(const unsigned char* in, unsigned char* out, size_t length)
 {
-    if (!keyed_)
+    if (update_ == nullptr)
         return false;
     size_t whole = length & ~static_cast<size_t>(15);
-    // The cipher call takes an int length; large inputs go in block-aligned steps.
-    constexpr size_t kStep = static_cast<size_t>(INT_MAX) & ~static_cast<size_t>(15);
     while (whole > 0) {
         const size_t n = whole < kStep ? whole : kStep;
         int written = 0;
-        if (EVP_CipherUpdate(ctx_, out, &written, in, static_cast<int>(n)) != 1 ||
-            static_cast<size_t>(written) != n)
+        if (update_(ctx_, out, &written, in, static_cast<int>(n)) != 1 || static_cast<size_t>(written) != n)
             return false;
         in += n;
         out += n;

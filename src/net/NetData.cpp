@@ -8,7 +8,38 @@
 
 namespace {
 
+constexpr int kBlock = 16;
+// A cipher call costs as much as copying a kilobyte or two. Up to this many
+// fresh bytes are decrypted in one call straight into the pack: when they
+// hold one whole frame, that is all there is to do; anything behind it goes
+// back, plain, over its cipher text. More bytes than this belong to a large
+// frame or several, and have the first block decrypted alone to learn the
+// frame's size.
+constexpr int kSmallRead = 4096;
+
 int BodyLengthOf(const unsigned char* frame) { return frame[3] | (frame[4] << 8); }
+
+inline bool TrailerIntact(const unsigned char* frame, int size)
+{
+    return frame[size - 2] == 0xFF && frame[size - 1] == 0xFF;
+}
+
+// The pack's header values from a plain frame's header.
+inline void TakeHeader(NET_PACK& pack, const unsigned char* frame)
+{
+    pack.flag = frame[0];
+    pack.objectId = static_cast<int8_t>(frame[1]);
+    pack.serviceKind = static_cast<int8_t>(frame[2]);
+    pack.command = frame[7] | (frame[8] << 8);
+}
+
+// Reports the delivery pack, whose own buffer holds the plain frame.
+inline void DeliverInPlace(NetReceiveSink& sink, NET_PACK& pack, const unsigned char* frame)
+{
+    TakeHeader(pack, frame);
+    pack.SetBody(kFrameHeaderSize, static_cast<unsigned>(BodyLengthOf(frame)));
+    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
+}
 
 // Copies in pieces below the size at which the C library switches to a
 // string-move instruction: that instruction runs many times slower on some
@@ -46,6 +77,13 @@ void WritePlainFrame(unsigned char* out, const FrameFields& fields, const unsign
     std::memset(out + kFrameHeaderSize + bodyLength, 0, static_cast<size_t>(size - kFrameOverhead - bodyLength));
     out[size - 2] = 0xFF;
     out[size - 1] = 0xFF;
+}
+
+inline NET_PACK& NetData::DeliveryPack()
+{
+    if (!deliveryPack_)
+        deliveryPack_ = std::make_unique<NET_PACK>();
+    return *deliveryPack_;
 }
 
 NetData::NetData() { InitKeys(CurrentFrameKey()); }
@@ -86,10 +124,7 @@ bool NetData::EncryptFrameBytes(unsigned char* bytes, size_t length) const
 std::unique_ptr<NET_PACK> NetData::MakePack(const unsigned char* frame, int bodyLength)
 {
     auto pack = std::make_unique<NET_PACK>();
-    pack->flag = frame[0];
-    pack->objectId = static_cast<int8_t>(frame[1]);
-    pack->serviceKind = static_cast<int8_t>(frame[2]);
-    pack->command = frame[7] | (frame[8] << 8);
+    TakeHeader(*pack, frame);
     if (bodyLength > 0)
         pack->SetData(frame + kFrameHeaderSize, static_cast<unsigned>(bodyLength));
     return pack;
@@ -140,14 +175,36 @@ std::unique_ptr<NET_PACK> NetData::JoinFragments()
     size_t total = 0;
     for (const auto& part : fragmentBytes_)
         total += part.size();
-    std::vector<unsigned char> joined;
-    joined.reserve(total);
-    for (const auto& part : fragmentBytes_)
-        joined.insert(joined.end(), part.begin(), part.end());
-    ClearFragments();
-    if (total < static_cast<size_t>(kFrameHeaderSize))
+    if (total < static_cast<size_t>(kFrameHeaderSize)) {
+        ClearFragments();
         return nullptr;
-    return MakePack(joined.data(), static_cast<int>(total - kFrameHeaderSize));
+    }
+    // The parts go once, straight into the pack: the first nine bytes of
+    // them joined are the header, the rest the body.
+    auto pack = std::make_unique<NET_PACK>();
+    const auto bodyLength = static_cast<unsigned>(total - kFrameHeaderSize);
+    unsigned char* body = bodyLength > 0 ? pack->PrepareBuffer(bodyLength) : nullptr;
+    unsigned char header[kFrameHeaderSize];
+    size_t at = 0;
+    for (const auto& part : fragmentBytes_) {
+        if (part.empty())
+            continue;
+        size_t from = 0;
+        if (at < sizeof header) {
+            from = std::min(sizeof header - at, part.size());
+            std::memcpy(header + at, part.data(), from);
+            at += from;
+        }
+        if (from < part.size()) {
+            std::memcpy(body + (at - sizeof header), part.data() + from, part.size() - from);
+            at += part.size() - from;
+        }
+    }
+    ClearFragments();
+    TakeHeader(*pack, header);
+    if (bodyLength > 0)
+        pack->SetBody(0, bodyLength);
+    return pack;
 }
 
 void NetData::Consume(int n)
@@ -163,6 +220,15 @@ void NetData::Consume(int n)
     decryptedCount_ = std::max(0, decryptedCount_ - n);
 }
 
+void NetData::GrowReceiveBuffer(int capacity)
+{
+    auto grown = std::make_unique<unsigned char[]>(static_cast<size_t>(capacity));
+    if (receiveLength_ > 0)
+        std::memcpy(grown.get(), receiveBuffer_.get(), static_cast<size_t>(receiveLength_));
+    receiveBuffer_ = std::move(grown);
+    receiveCapacity_ = capacity;
+}
+
 void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length)
 {
     // One pack object is refilled for every single-frame packet: the receiver
@@ -170,13 +236,8 @@ void NetData::DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int
     // keeps allocation off the receive path. Setting the length to 0 first
     // skips wiping bytes that the copy overwrites; the pack wipes its whole
     // buffer when the connection is destroyed.
-    if (!deliveryPack_)
-        deliveryPack_ = std::make_unique<NET_PACK>();
-    NET_PACK& pack = *deliveryPack_;
-    pack.flag = frame[0];
-    pack.objectId = static_cast<int8_t>(frame[1]);
-    pack.serviceKind = static_cast<int8_t>(frame[2]);
-    pack.command = frame[7] | (frame[8] << 8);
+    NET_PACK& pack = DeliveryPack();
+    TakeHeader(pack, frame);
     pack.SetData(nullptr, 0);
     if (length > 0)
         pack.SetData(frame + kFrameHeaderSize, static_cast<unsigned>(length));
@@ -205,7 +266,7 @@ bool NetData::CutFrames(NetReceiveSink& sink)
             drained = false; // the rest of this frame is still to come
             break;
         }
-        if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF)
+        if (!TrailerIntact(frame, size))
             return LoseFraming(sink, front);
         if (count == 1) {
             DeliverFrame(sink, frame, length);
@@ -221,7 +282,7 @@ bool NetData::CutFrames(NetReceiveSink& sink)
         // A fragment count of 0 names no packet: the frame is dropped.
         front += size;
     }
-    Consume(front);
+    ConsumeFront(front);
     return drained;
 }
 
@@ -236,43 +297,50 @@ bool NetData::LoseFraming(NetReceiveSink& sink, int front)
     return false;
 }
 
-bool NetData::CutFramesDirect(NetReceiveSink& sink)
+// Forced inline: for a frame of a kilobyte the call alone is a measurable
+// share of the whole receive.
+[[gnu::always_inline]] inline int NetData::DecryptSmallRead(NetReceiveSink& sink, int front, int fresh)
 {
-    constexpr int kBlock = 16;
-    // A cipher call costs as much as copying a kilobyte or two. Up to this
-    // many fresh bytes are decrypted in one call straight into the pack:
-    // when they hold one whole frame, that is all there is to do; anything
-    // behind it goes back, plain, over its cipher text. More bytes than this
-    // belong to a large frame or several, and have the first block decrypted
-    // alone to learn the frame's size.
-    constexpr int kSmallRead = 4096;
-    unsigned char* const buffer = receiveBuffer_.get();
-    if (!deliveryPack_)
-        deliveryPack_ = std::make_unique<NET_PACK>();
-    NET_PACK& pack = *deliveryPack_;
-    int front = 0;
+    NET_PACK& pack = DeliveryPack();
+    unsigned char* const frame = receiveBuffer_.get() + front;
+    unsigned char* const out = pack.PrepareBuffer(static_cast<unsigned>(fresh));
+    decrypt_.Crypt(frame, out, static_cast<size_t>(fresh));
+    const int size = FrameSize(BodyLengthOf(out));
+    if (out[5] != 1 || size > fresh) {
+        std::memcpy(frame, out, static_cast<size_t>(fresh));
+        decryptedCount_ = front + fresh;
+        return 0;
+    }
+    if (!TrailerIntact(out, size)) {
+        LoseFraming(sink, front);
+        return -1;
+    }
+    if (size < fresh)
+        std::memcpy(frame + size, out + size, static_cast<size_t>(fresh - size));
+    decryptedCount_ = front + fresh;
+    DeliverInPlace(sink, pack, out);
+    return size;
+}
+
+bool NetData::CutFramesDirect(NetReceiveSink& sink, int front)
+{
+    NET_PACK& pack = DeliveryPack();
+    // Members are read afresh after every delivery: a receiver on this
+    // thread may reset the stream from inside the call.
     bool drained = true;
     while (receiveLength_ - front >= kBlock) {
-        unsigned char* frame = buffer + front;
+        unsigned char* frame = receiveBuffer_.get() + front;
         // Frames are whole blocks, so the plain front ends on a frame's block.
         if (decryptedCount_ - front < kBlock) {
             const int fresh = (receiveLength_ - front) & ~(kBlock - 1);
             if (fresh <= kSmallRead) {
-                unsigned char* out = pack.PrepareBuffer(static_cast<unsigned>(fresh));
-                decrypt_.Crypt(frame, out, static_cast<size_t>(fresh));
-                const int size = FrameSize(BodyLengthOf(out));
-                if (out[5] == 1 && size <= fresh) {
-                    if (out[size - 2] != 0xFF || out[size - 1] != 0xFF)
-                        return LoseFraming(sink, front);
-                    if (size < fresh)
-                        std::memcpy(frame + size, out + size, static_cast<size_t>(fresh - size));
-                    front += size;
-                    decryptedCount_ = front + (fresh - size);
-                    DeliverDirect(sink, out, kFrameHeaderSize);
+                const int used = DecryptSmallRead(sink, front, fresh);
+                if (used < 0)
+                    return false;
+                if (used > 0) {
+                    front += used;
                     continue;
                 }
-                std::memcpy(frame, out, static_cast<size_t>(fresh));
-                decryptedCount_ = front + fresh;
             } else {
                 decrypt_.Crypt(frame, frame, kBlock);
                 decryptedCount_ = front + kBlock;
@@ -291,7 +359,7 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
             if (plain < size)
                 decrypt_.Crypt(frame + plain, frame + plain, static_cast<size_t>(size - plain));
             decryptedCount_ = std::max(decryptedCount_, front + size);
-            if (frame[size - 2] != 0xFF || frame[size - 1] != 0xFF)
+            if (!TrailerIntact(frame, size))
                 return LoseFraming(sink, front);
             if (frame[5] >= 2) {
                 int error = 0;
@@ -312,26 +380,14 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink)
         std::memcpy(out, frame, static_cast<size_t>(plainPart));
         if (plainPart < size)
             decrypt_.Crypt(frame + plainPart, out + plainPart, static_cast<size_t>(size - plainPart));
-        if (out[size - 2] != 0xFF || out[size - 1] != 0xFF)
+        if (!TrailerIntact(out, size))
             return LoseFraming(sink, front);
         front += size;
         decryptedCount_ = std::max(decryptedCount_, front);
-        DeliverDirect(sink, out, kFrameHeaderSize);
+        DeliverInPlace(sink, pack, out);
     }
-    Consume(front);
+    ConsumeFront(front);
     return drained;
-}
-
-void NetData::DeliverDirect(NetReceiveSink& sink, const unsigned char* frame, unsigned bodyOffset)
-{
-    // frame lies in the delivery pack's own buffer, the body behind the header.
-    NET_PACK& pack = *deliveryPack_;
-    pack.flag = frame[0];
-    pack.objectId = static_cast<int8_t>(frame[1]);
-    pack.serviceKind = static_cast<int8_t>(frame[2]);
-    pack.command = frame[7] | (frame[8] << 8);
-    pack.SetBody(bodyOffset, static_cast<unsigned>(BodyLengthOf(frame)));
-    sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(&pack), 0);
 }
 
 void NetData::ResetReceive()
@@ -356,14 +412,8 @@ void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
             return;
         }
         pending = std::min(pending, INT_MAX - receiveLength_);
-        if (receiveCapacity_ - receiveLength_ < pending) {
-            const int capacity = receiveLength_ + pending;
-            auto grown = std::make_unique<unsigned char[]>(static_cast<size_t>(capacity));
-            if (receiveLength_ > 0)
-                std::memcpy(grown.get(), receiveBuffer_.get(), static_cast<size_t>(receiveLength_));
-            receiveBuffer_ = std::move(grown);
-            receiveCapacity_ = capacity;
-        }
+        if (receiveCapacity_ - receiveLength_ < pending)
+            GrowReceiveBuffer(receiveLength_ + pending);
         const int got = source.ReadBytes(receiveBuffer_.get() + receiveLength_, pending);
         if (got <= 0) {
             sink.OnReceiveEvent(NetEvent::ReceiveFailed, 0, got);
@@ -373,7 +423,19 @@ void NetData::Receive(NetByteSource& source, NetReceiveSink& sink)
         receiveLength_ += taken;
         budget -= taken;
         if (!sink.WantsRawData()) {
-            if (!CutFramesDirect(sink))
+            // Mostly a read brings one whole frame and nothing else: it is
+            // delivered here, without the general cut.
+            int front = 0;
+            if (decryptedCount_ == 0 && receiveLength_ >= kBlock && receiveLength_ <= kSmallRead) {
+                front = DecryptSmallRead(sink, 0, receiveLength_ & ~(kBlock - 1));
+                if (front < 0)
+                    return;
+                if (front >= receiveLength_) {
+                    ConsumeFront(front);
+                    continue;
+                }
+            }
+            if (!CutFramesDirect(sink, front))
                 return;
             continue;
         }

@@ -124,12 +124,31 @@ private:
     // Cuts the decrypted frames at the front; false when a frame is still
     // incomplete or the buffer was dropped (the routine then returns).
     bool CutFrames(NetReceiveSink& sink);
-    // The same for a sink without raw-data event, over bytes of which only
-    // the front [0, decryptedCount_) is plain: a single frame is decrypted
-    // into its pack's buffer once it is all in, never in place.
-    bool CutFramesDirect(NetReceiveSink& sink);
-    // Reports the delivery pack, whose buffer holds the plain frame.
-    void DeliverDirect(NetReceiveSink& sink, const unsigned char* frame, unsigned bodyOffset);
+    // The same for a sink without raw-data event, over the bytes from front
+    // on (those before it are used) of which only the front up to
+    // decryptedCount_ is plain: a single frame is decrypted into its pack's
+    // buffer once it is all in, never in place.
+    bool CutFramesDirect(NetReceiveSink& sink, int front);
+    // Decrypts the fresh whole blocks at front (up to kSmallRead bytes, none
+    // of them plain yet) in one call straight into the delivery pack. When
+    // they begin with a whole single-frame packet it is delivered from there
+    // and its size returned; anything behind it, or all of them when not
+    // (0 returned), goes back plain over its cipher text. -1 when the frame's
+    // trailer is bad and the framing was dropped.
+    int DecryptSmallRead(NetReceiveSink& sink, int front, int fresh);
+    // Consume for the end of a cut: usually all is used and nothing moves.
+    void ConsumeFront(int n)
+    {
+        if (n < receiveLength_) {
+            Consume(n);
+        } else {
+            receiveLength_ = 0;
+            decryptedCount_ = 0;
+        }
+    }
+    void GrowReceiveBuffer(int capacity);
+    // The one pack that single-frame packets are delivered in.
+    NET_PACK& DeliveryPack();
     // Drops everything after a frame with a bad trailer; false.
     bool LoseFraming(NetReceiveSink& sink, int front);
     void DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack);

@@ -324,3 +324,39 @@ TEST(NetReceive, OneCallReadsAtMostItsShareAndTheRestFollowsIntact)
     EXPECT_EQ(packs, expected);
     EXPECT_EQ(data.ReceiveLength(), 0);
 }
+
+TEST(NetReceive, ReceiverResettingTheStreamMidReadDropsTheRestOfIt)
+{
+    // A receiver on the socket thread may start a new stream from inside a
+    // packet event: nothing of the old read may be cut after that. The
+    // first frame is small or larger than one cipher call takes at once.
+    const Bytes big = Filled(5000);
+    for (const Bytes& first : {Text("first"), big}) {
+        for (bool wantsRaw : {true, false}) {
+            SCOPED_TRACE(std::to_string(first.size()) + (wantsRaw ? " raw" : " direct"));
+            NetData data(kKey);
+            struct ResettingSink : LogSink {
+                NetData* data = nullptr;
+                void OnReceiveEvent(int event, intptr_t a, intptr_t b) override
+                {
+                    LogSink::OnReceiveEvent(event, a, b);
+                    if (event == NetEvent::Packet && log.find("reset") == std::string::npos) {
+                        data->ResetReceive();
+                        log += " reset";
+                    }
+                }
+            } sink;
+            sink.data = &data;
+            sink.wantsRaw = wantsRaw;
+            FakeSource source;
+            source.Queue(Encrypt(Concat({Plain(1, first), Plain(2, Text("stale")), Plain(3, Text("old"))})));
+            data.Receive(source, sink);
+            EXPECT_EQ(data.ReceiveLength(), 0);
+            EXPECT_EQ(data.DecryptedCount(), 0);
+            source.Queue(Encrypt(Plain(4, Text("new stream"))));
+            data.Receive(source, sink);
+            const std::string firstText = first.size() <= 32 ? "'first'" : SumText(first);
+            EXPECT_EQ(WithoutRaw(sink.log), "pack:c1,o2,k3,f1," + firstText + " reset pack:c4,o2,k3,f1,'new stream'");
+        }
+    }
+}
