@@ -72,29 +72,30 @@ private:
     static constexpr size_t kSlotSize = 2 * sizeof(uint32_t); // name and value offsets
 
     // Most keys and values are a few bytes long: copied inline, without a
-    // library call per text. The overlapping moves read and write only [0, n).
+    // library call per text.
     static void CopyText(char* to, const char* from, size_t n)
     {
-        if (n >= 8 && n <= 16) {
-            uint64_t a;
-            uint64_t b;
-            std::memcpy(&a, from, 8);
-            std::memcpy(&b, from + n - 8, 8);
-            std::memcpy(to, &a, 8);
-            std::memcpy(to + n - 8, &b, 8);
-        } else if (n >= 4 && n < 8) {
-            uint32_t a;
-            uint32_t b;
-            std::memcpy(&a, from, 4);
-            std::memcpy(&b, from + n - 4, 4);
-            std::memcpy(to, &a, 4);
-            std::memcpy(to + n - 4, &b, 4);
-        } else if (n < 4) {
+        if (n >= 8 && n <= 16)
+            CopyEnds<uint64_t>(to, from, n);
+        else if (n >= 4 && n < 8)
+            CopyEnds<uint32_t>(to, from, n);
+        else if (n < 4)
             for (size_t i = 0; i < n; ++i)
                 to[i] = from[i];
-        } else {
+        else
             std::memcpy(to, from, n);
-        }
+    }
+    // n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as two overlapping
+    // words: reads and writes only [0, n).
+    template <typename Word>
+    static void CopyEnds(char* to, const char* from, size_t n)
+    {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
     }
     // Room for one more pair of `bytes` text bytes without growing.
     bool Fits(size_t bytes) const { return count_ < slotCapacity_ && bytes <= textCapacity_ - textUsed_; }
