@@ -2,55 +2,20 @@
 // not when they grow, replace a text, are overwritten by a copy or are freed.
 // A public record, which is not wiped, shows that the check sees a text left
 // behind.
+#include "FreedMemoryWatch.h"
 #include "common/NetPack.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <new>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view kSecret = "Tr4d1ngPassw0rd";
-constexpr size_t kHeader = 16; // keeps the caller's alignment
-
-std::atomic<bool> g_watching{false};
-std::atomic<int> g_leaks{0};
-
-void* Allocate(size_t n)
-{
-    auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
-    if (!p)
-        throw std::bad_alloc();
-    std::memcpy(p, &n, sizeof n);
-    // Stale bytes of an earlier block would be taken for a text left behind.
-    std::memset(p + kHeader, 0, n);
-    return p + kHeader;
-}
-
-void Free(void* q) noexcept
-{
-    if (!q)
-        return;
-    auto* p = static_cast<unsigned char*>(q) - kHeader;
-    size_t n;
-    std::memcpy(&n, p, sizeof n);
-    if (g_watching.load(std::memory_order_relaxed)) {
-        const std::string_view freed(static_cast<const char*>(q), n);
-        if (freed.find(kSecret) != std::string_view::npos)
-            g_leaks.fetch_add(1, std::memory_order_relaxed);
-    }
-    std::free(p);
-}
-
 int LeaksOf(bool isPublic, const std::function<void(NET_PACK_PARSE&)>& act)
 {
-    g_leaks = 0;
-    g_watching = true;
+    freedwatch::Watch(kSecret);
     {
         NET_PACK_PARSE r;
         r.SetPublic(isPublic);
@@ -58,18 +23,10 @@ int LeaksOf(bool isPublic, const std::function<void(NET_PACK_PARSE&)>& act)
         r.AppendField("password", kSecret);
         act(r);
     }
-    g_watching = false;
-    return g_leaks.load();
+    return freedwatch::Stop();
 }
 
 } // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, size_t) noexcept { Free(p); }
-void operator delete[](void* p, size_t) noexcept { Free(p); }
 
 TEST(FieldBlockWipe, NoSecretInFreedMemory)
 {

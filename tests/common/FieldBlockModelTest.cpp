@@ -1,6 +1,7 @@
 // Random operations on a record against a plain model; a wiping record may
 // never hand back memory that still holds a marked text.
-#include "common/NetPack.h"
+#include "FreedMemoryWatch.h"
+#include "common/FieldBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +14,7 @@
 
 namespace {
 
-constexpr char kMark[] = "\x7fZq9#\x7e"; // 6 bytes, only in secret texts
-constexpr size_t kHeader = 16;
-bool g_watch = false;
-int g_leaks = 0;
-
-void* Allocate(size_t n)
-{
-    auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
-    if (!p)
-        throw std::bad_alloc();
-    std::memcpy(p, &n, sizeof n);
-    std::memset(p + kHeader, 0, n);
-    return p + kHeader;
-}
-
-void Free(void* q) noexcept
-{
-    if (!q)
-        return;
-    auto* p = static_cast<unsigned char*>(q) - kHeader;
-    size_t n;
-    std::memcpy(&n, p, sizeof n);
-    if (g_watch && std::string_view(static_cast<const char*>(q), n).find(std::string_view(kMark, 6)) != std::string_view::npos)
-        ++g_leaks;
-    std::memset(q, 0, n); // so a later block's stale bytes are not counted
-    std::free(p);
-}
-
-} // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, size_t) noexcept { Free(p); }
-void operator delete[](void* p, size_t) noexcept { Free(p); }
-
-namespace {
-
+constexpr std::string_view kMark = "\x7fZq9#\x7e"; // only in secret texts
 using Model = std::vector<std::pair<std::string, std::string>>;
 
 void Check(const FieldBlock& b, const Model& m, int step)
@@ -75,7 +38,7 @@ int ModelFind(const Model& m, const std::string& name)
 
 } // namespace
 
-TEST(FieldBlockFuzz, MatchesModelAndWipes)
+TEST(FieldBlockModel, RandomOperationsMatchAPlainListAndWipe)
 {
     std::mt19937 rng(12345);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -85,7 +48,7 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
         for (int i = 0; i < len; ++i)
             s += static_cast<char>(pick(8) == 0 ? 0 : 'a' + pick(26));
         if (pick(3) == 0)
-            s.insert(s.size() / 2, kMark, 6);
+            s.insert(s.size() / 2, kMark);
         return s;
     };
     int publicLeaks = 0;
@@ -103,12 +66,11 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
             std::string_view nv = own ? b.Name(j) : std::string_view(n);
             std::string_view vv = own ? b.Value(k) : std::string_view(v);
             const std::string ns(nv), vs(vv);
-            g_leaks = 0;
-            g_watch = true;
+            freedwatch::Watch(kMark); // the block's operation only, not the model's
             switch (op) {
             case 0: case 1: case 2: case 3:
                 b.Append(nv, vv);
-                g_watch = false;
+                freedwatch::Stop();
                 m.emplace_back(ns, vs);
                 break;
             case 4: {
@@ -117,7 +79,7 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
                 std::memcpy(out, vs.data(), vs.size());
                 out[vs.size()] = 0;
                 b.EndValue(vs.size());
-                g_watch = false;
+                freedwatch::Stop();
                 m.emplace_back(ns, vs);
                 break;
             }
@@ -125,7 +87,7 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
                 const unsigned i = static_cast<unsigned>(pick(static_cast<int>(m.size()) + 1));
                 const int which = pick(3);
                 b.Replace(i, which != 1 ? &nv : nullptr, which != 0 ? &vv : nullptr);
-                g_watch = false;
+                freedwatch::Stop();
                 if (i < m.size()) {
                     if (which != 1) m[i].first = ns;
                     if (which != 0) m[i].second = vs;
@@ -135,7 +97,7 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
             case 7:
                 if (pick(6) == 0) {
                     b.Reserve(static_cast<unsigned>(pick(10)), static_cast<size_t>(pick(400)));
-                    g_watch = false;
+                    freedwatch::Stop();
                     m.clear();
                 }
                 break;
@@ -147,11 +109,11 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
                 d = c;
                 FieldBlock e(std::move(d));
                 b = std::move(e);
-                g_watch = false;
+                freedwatch::Stop();
                 break;
             }
             case 9: {
-                g_watch = false;
+                freedwatch::Stop();
                 const std::string key = pick(2) == 0 && !m.empty() ? m[static_cast<size_t>(pick(static_cast<int>(m.size())))].first : text();
                 EXPECT_EQ(b.Find(key.c_str()), ModelFind(m, key));
                 break;
@@ -159,30 +121,29 @@ TEST(FieldBlockFuzz, MatchesModelAndWipes)
             case 10:
                 if (pick(8) == 0) {
                     b.Clear();
-                    g_watch = false;
+                    freedwatch::Stop();
                     m.clear();
                 }
                 break;
             default:
                 break;
             }
-            g_watch = false;
+            const int leaks = freedwatch::Stop();
             if (wipe) {
-                ASSERT_EQ(g_leaks, 0) << "round " << round << " step " << step << " op " << op;
+                ASSERT_EQ(leaks, 0) << "round " << round << " step " << step << " op " << op;
             } else {
-                publicLeaks += g_leaks;
+                publicLeaks += leaks;
             }
             Check(b, m, step);
             if (HasFatalFailure())
                 return;
         }
-        g_leaks = 0;
-        g_watch = wipe;
+        freedwatch::Watch(kMark);
         b.~FieldBlock();
         new (&b) FieldBlock();
-        g_watch = false;
+        const int leaks = freedwatch::Stop();
         if (wipe) {
-            ASSERT_EQ(g_leaks, 0) << "destroyed, round " << round;
+            ASSERT_EQ(leaks, 0) << "destroyed, round " << round;
         }
     }
     EXPECT_GT(publicLeaks, 0) << "the check must see texts a public record leaves behind";
