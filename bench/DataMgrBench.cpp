@@ -15,6 +15,8 @@
 #include "datamgr/QuoteRequests.h"
 #include "datamgr/QuoteStore.h"
 
+#include "QuoteAnswers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -36,27 +38,6 @@ constexpr int kCommodities = 2000;
 constexpr int kTypes[] = {QRT_QUOTE, QRT_BASE_PRICES, QRT_DEALS};
 constexpr int kPerPoll = kCommodities * 3;
 constexpr int kDate = 20250102;
-
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-std::unique_ptr<IPCS_RECV_LIST> MakeAnswer(int command, const Fields& head, int itemCommand,
-                                           const std::vector<Fields>& items)
-{
-    auto list = std::make_unique<IPCS_RECV_LIST>();
-    list->SetCount(static_cast<int>(items.size()) + 1);
-    for (size_t i = 0; i <= items.size(); ++i) {
-        auto record = std::make_unique<NET_PACK_PARSE>();
-        record->command = i == 0 ? command : itemCommand;
-        for (const auto& [k, v] : i == 0 ? head : items[i - 1])
-            record->AddField(k, v);
-        auto item = std::make_unique<INTER_PACK_NET>();
-        item->pack = std::move(record);
-        list->SetItem(static_cast<int>(i), std::move(item));
-    }
-    return list;
-}
-
-std::string Code(int i) { return "C" + std::to_string(i); }
 
 // The manager's clock, moved by the board: one second per poll.
 struct VirtualTime {

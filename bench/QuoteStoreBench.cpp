@@ -6,6 +6,8 @@
 #include "common/NetPack.h"
 #include "datamgr/QuoteStore.h"
 
+#include "QuoteAnswers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,26 +18,6 @@
 namespace {
 
 constexpr int kCommodities = 2000;
-
-std::unique_ptr<IPCS_RECV_LIST> MakeAnswer(int command, const std::vector<std::pair<std::string, std::string>>& head,
-                                           int itemCommand,
-                                           const std::vector<std::vector<std::pair<std::string, std::string>>>& items)
-{
-    auto list = std::make_unique<IPCS_RECV_LIST>();
-    list->SetCount(static_cast<int>(items.size()) + 1);
-    for (size_t i = 0; i <= items.size(); ++i) {
-        auto record = std::make_unique<NET_PACK_PARSE>();
-        record->command = i == 0 ? command : itemCommand;
-        for (const auto& [k, v] : i == 0 ? head : items[i - 1])
-            record->AddField(k, v);
-        auto item = std::make_unique<INTER_PACK_NET>();
-        item->pack = std::move(record);
-        list->SetItem(static_cast<int>(i), std::move(item));
-    }
-    return list;
-}
-
-std::string Code(int i) { return "C" + std::to_string(i); }
 
 // An online store with one market of kCommodities commodities, open now.
 struct Board {
@@ -51,7 +33,7 @@ struct Board {
                                   {{{"mark_code", "KBQ"}, {"open_date", "20250102"}, {"open_time", "90000"},
                                     {"close_date", "20250102"}, {"close_time", "150000"},
                                     {"next_date", "20250103"}, {"next_time", "90000"}}}));
-        std::vector<std::vector<std::pair<std::string, std::string>>> items;
+        std::vector<Fields> items;
         for (int i = 0; i < kCommodities; ++i)
             items.push_back({{"comm_code", Code(i)}, {"comm_name", "name"}});
         store.Process(*MakeAnswer(QC_COMMODITIES, {{"session_id", "3"}, {"mark_code", "KBQ"}}, 264, items));
@@ -91,7 +73,7 @@ BENCHMARK(BM_BoardPoll)->Unit(benchmark::kMillisecond);
 void BM_QuoteAnswer(benchmark::State& state)
 {
     Board board;
-    std::vector<std::vector<std::pair<std::string, std::string>>> items;
+    std::vector<Fields> items;
     for (int i = 0; i < kCommodities; ++i)
         items.push_back({{"comm_code", Code(i)}, {"high", "12.00"}, {"low", "10.00"}, {"cur", "11.00"},
                          {"volume", "200.00"}, {"money", "2468.00"}, {"hold", "0"}, {"buy_price1", "10.99"}});
