@@ -7,6 +7,8 @@
 #include "common/PackRegist.h"
 #include "protocol/IProtocol.h"
 
+#include "../QuoteWire.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -48,41 +50,6 @@ namespace {
 constexpr int kCommodities = 2000;
 constexpr int kReceivers = 10;
 
-void Put32(std::string& s, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-// A real-time quote answer (0x123): the common head, a count, and per
-// commodity its code and 28 floats.
-std::unique_ptr<NET_PACK> QuoteAnswer(int n)
-{
-    std::string b;
-    b.push_back(1);
-    Put32(b, 42);
-    b.append("MARKET\0\0", 8);
-    b.push_back(static_cast<char>(n));
-    b.push_back(static_cast<char>(n >> 8));
-    for (int i = 0; i < n; ++i) {
-        std::string code = "C" + std::to_string(100000 + i);
-        code.resize(8, '\0');
-        b += code;
-        for (int f = 0; f < 28; ++f) {
-            const float v = 10.0f + static_cast<float>(i % 97) * 0.37f + static_cast<float>(f) * 1.01f;
-            uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            Put32(b, bits);
-        }
-    }
-    auto p = std::make_unique<NET_PACK>();
-    p->command = 0x123;
-    p->objectId = 5;
-    p->serviceKind = 5;
-    p->SetData(b.data(), static_cast<unsigned>(b.size()));
-    return p;
-}
-
 class Board final : public IPackRegist {
 public:
     bool Accept(const INTER_PACK* m) override { return m && m->Code() == IPC_RECV_LIST; }
@@ -96,7 +63,7 @@ void Report(benchmark::State& state, uint64_t allocations)
 
 void BM_DecodeAlone(benchmark::State& state)
 {
-    const auto pack = QuoteAnswer(kCommodities);
+    const auto pack = QuoteAnswer(kCommodities, 5);
     std::unique_ptr<IProtocol> protocol(CreateProtocol());
     const uint64_t before = g_allocations.load();
     for (auto _ : state) {
@@ -115,7 +82,7 @@ BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond);
 // queue and freeing it.
 void BM_RingToTenReceivers(benchmark::State& state)
 {
-    const auto pack = QuoteAnswer(kCommodities);
+    const auto pack = QuoteAnswer(kCommodities, 5);
     Global g;
     g.SetProtocol(std::unique_ptr<IProtocol>(CreateProtocol()));
     std::vector<std::unique_ptr<Board>> boards;

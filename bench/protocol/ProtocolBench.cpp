@@ -3,6 +3,8 @@
 // answers (day bars 0x125, ticks 0x129) against inflating their block alone.
 #include "protocol/IProtocol.h"
 
+#include "../QuoteWire.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -12,42 +14,6 @@
 #include <string>
 
 namespace {
-
-void Put32(std::string& s, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-void PutFloat(std::string& s, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    Put32(s, bits);
-}
-
-std::unique_ptr<NET_PACK> QuoteAnswer(int n)
-{
-    std::string b;
-    b.push_back(1);
-    Put32(b, 42);
-    b.append("MARKET\0\0", 8);
-    b.push_back(static_cast<char>(n));
-    b.push_back(static_cast<char>(n >> 8));
-    for (int i = 0; i < n; ++i) {
-        std::string code = "C" + std::to_string(100000 + i);
-        code.resize(8, '\0');
-        b += code;
-        for (int f = 0; f < 28; ++f)
-            PutFloat(b, 10.0f + static_cast<float>(i % 97) * 0.37f + static_cast<float>(f) * 1.01f);
-    }
-    auto p = std::make_unique<NET_PACK>();
-    p->command = 0x123;
-    p->objectId = 2;
-    p->serviceKind = 5;
-    p->SetData(b.data(), static_cast<unsigned>(b.size()));
-    return p;
-}
 
 std::unique_ptr<NET_PACK> TradeAnswer(int rows)
 {
@@ -161,7 +127,7 @@ void Run(benchmark::State& state, const NET_PACK& pack, bool trans)
 
 void BM_Decode123Quotes2000(benchmark::State& state)
 {
-    const auto pack = QuoteAnswer(2000);
+    const auto pack = QuoteAnswer(2000, 2);
     Run(state, *pack, false);
 }
 BENCHMARK(BM_Decode123Quotes2000)->Unit(benchmark::kMillisecond);
