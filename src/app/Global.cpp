@@ -164,7 +164,7 @@ void Global::ProcessPack(INTER_PACK* message)
         BroadcastPack(message);
         break;
     default:
-        break;
+        break; // figure messages go straight to a view, never through here
     }
 }
 

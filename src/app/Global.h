@@ -248,7 +248,6 @@ private:
     void BackgroundThreadProc();
     void OnReceive(ServerLink& link, INetObj* connection, int event, intptr_t a, intptr_t b);
     std::unique_ptr<INTER_PACK> PopCommand(size_t* before);
-    void RunCommand(INTER_PACK* message);
     void ReportDrops();
     void SendAnnouncementRequest(const IPCS_QUOTA_MARK& mark);
     // The log: messages go to the log writer or travel through the log ring.

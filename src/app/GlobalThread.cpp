@@ -94,7 +94,7 @@ void Global::BackgroundThreadProc()
             while (std::unique_ptr<INTER_PACK> message = PopCommand(&before)) {
                 if ((ModuleMask() & 2) && message->Code() != IPC_LOG_MES)
                     TracePack(*message, static_cast<int>(before), true);
-                RunCommand(message.get());
+                ProcessPack(message.get());
             }
         }
         {
@@ -117,30 +117,13 @@ std::unique_ptr<INTER_PACK> Global::PopCommand(size_t* before)
     return message;
 }
 
-void Global::RunCommand(INTER_PACK* message)
-{
-    switch (message->Category()) {
-    case IPC_CATEGORY_NET:
-        ProcessNetPack(message);
-        break;
-    case IPC_CATEGORY_COMMAND:
-        HandleCommand(message);
-        break;
-    case IPC_CATEGORY_TRANSMIT:
-        BroadcastPack(message);
-        break;
-    default:
-        break; // figure messages go straight to a view, never through here
-    }
-}
-
 size_t Global::RunCommandsNow()
 {
     if (thread_)
         return 0;
     size_t ran = 0, before = 0;
     while (std::unique_ptr<INTER_PACK> message = PopCommand(&before)) {
-        RunCommand(message.get());
+        ProcessPack(message.get());
         ++ran;
     }
     return ran;
