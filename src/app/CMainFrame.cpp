@@ -592,10 +592,7 @@ void CMainFrame::OnQuoteLogin()
         transfer->hide();
     m_layout.quoteKind = kQuoteKindList;
     ShowViews(m_global.LoginMode());
-    IPCS_NET_CON_STATUS status;
-    status.connected = 1;
-    status.link = 1;
-    m_global.Post(&status);
+    m_global.PostLinkStatus(1, 1);
 }
 
 void CMainFrame::OnOffline()
@@ -605,10 +602,7 @@ void CMainFrame::OnOffline()
         return;
     m_global.SetLoginMode(ModeAfterOffline(old));
     ShowViews(m_global.LoginMode());
-    IPCS_NET_CON_STATUS status;
-    status.connected = 0;
-    status.link = 1;
-    m_global.Post(&status);
+    m_global.PostLinkStatus(0, 1);
 }
 
 void CMainFrame::OnTradeLogin()
@@ -629,10 +623,7 @@ void CMainFrame::OnTradeLogin()
     IPCS_LOGIN login;
     login.loggedIn = 1;
     m_global.Post(&login);
-    IPCS_NET_CON_STATUS status;
-    status.connected = 1;
-    status.link = 0;
-    m_global.Post(&status);
+    m_global.PostLinkStatus(1, 0);
     PostMessage(UM_TRADE_BUTTON_TEXT, 1, 0);
 }
 
@@ -653,10 +644,7 @@ void CMainFrame::OnTradeLogout()
     IPCS_LOGIN login;
     login.loggedIn = 0;
     m_global.Post(&login);
-    IPCS_NET_CON_STATUS status;
-    status.connected = 0;
-    status.link = 0;
-    m_global.Post(&status);
+    m_global.PostLinkStatus(0, 0);
     PostMessage(UM_TRADE_BUTTON_TEXT, 0, 0);
 }
 

@@ -111,6 +111,8 @@ public:
     static void PostCallback(const INTER_PACK* message);
     // Dispatch by category; the caller deletes the message afterwards.
     void ProcessPack(INTER_PACK* message);
+    // Tells the views a link (1 quote, 0 trade) is up or down.
+    void PostLinkStatus(int connected, int link);
     // The main frame's handler of UM_DELIVER_PACK (UI thread): takes the
     // message the post carried, handles it and frees it.
     void OnDeliverPack(platform::WPARAM wParam);
@@ -264,7 +266,6 @@ private:
     // Connection control.
     void CloseLink(ServerLink& link);
     void ResetTradeLogin();
-    void PostLinkStatus(int connected, int link);
     std::unique_ptr<DataMgrHandle> dataMgr_;
     std::unique_ptr<ConnectHooks> connectHooks_;
     bool loggingIn_ = false;

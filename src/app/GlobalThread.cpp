@@ -207,10 +207,7 @@ void Global::OnConnectionLost(ServerLink& link, INetObj* connection)
         platform::PostWindowMessage(MainFrameWindow(), WM_COMMAND, ID_QUOTE_LOGIN, 0);
     else
         platform::PostWindowMessage(MainFrameWindow(), UM_TRADE_BUTTON_TEXT, 0, 0);
-    IPCS_NET_CON_STATUS status;
-    status.connected = 0;
-    status.link = quote ? 1 : 0;
-    Post(&status);
+    PostLinkStatus(0, quote ? 1 : 0);
     IPCS_CON_DIS lost;
     lost.link = quote ? 1 : 0;
     Post(&lost);
