@@ -620,11 +620,7 @@ void CMainFrame::OnTradeLogin()
     m_layout.locked = 0;
     ShowViews(m_global.LoginMode());
     LayoutPanes(m_global.LoginMode(), true);
-    IPCS_LOGIN login;
-    login.loggedIn = 1;
-    m_global.Post(&login);
-    m_global.PostLinkStatus(1, 0);
-    PostMessage(UM_TRADE_BUTTON_TEXT, 1, 0);
+    AnnounceTradeLogin(1);
 }
 
 void CMainFrame::OnTradeLogout()
@@ -641,11 +637,17 @@ void CMainFrame::OnTradeLogout()
     m_global.SetLoginMode(ModeAfterTradeLogout(old));
     m_global.BroadcastViewInitData();
     ShowViews(m_global.LoginMode());
+    AnnounceTradeLogin(0);
+}
+
+// The views learn the trade login and its link, the tool bar its button text.
+void CMainFrame::AnnounceTradeLogin(int loggedIn)
+{
     IPCS_LOGIN login;
-    login.loggedIn = 0;
+    login.loggedIn = loggedIn;
     m_global.Post(&login);
-    m_global.PostLinkStatus(0, 0);
-    PostMessage(UM_TRADE_BUTTON_TEXT, 0, 0);
+    m_global.PostLinkStatus(loggedIn, 0);
+    PostMessage(UM_TRADE_BUTTON_TEXT, loggedIn, 0);
 }
 
 void CMainFrame::OnQuoteList()

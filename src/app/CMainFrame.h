@@ -120,6 +120,7 @@ private:
     void OnOffline();
     void OnTradeLogin();
     void OnTradeLogout();
+    void AnnounceTradeLogin(int loggedIn);
     void OnQuoteList();
     void OnSubscribe();
     // Hands the board its commodity and shows the quote part as that kind.
