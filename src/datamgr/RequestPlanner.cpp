@@ -83,17 +83,19 @@ DayCheck CheckTradingDay(Planning& p, const MinuteWindow& w, int date, int* bars
     return *bars >= p.request.requestNum ? DayCheck::Stop : DayCheck::Next;
 }
 
-// Checks a year's stored days in the window, from the last or the first.
-// Today's day is left to the quote store while the market trades.
-DayCheck CheckYearDays(Planning& p, const MinuteWindow& w, int year, bool backwards, int* bars)
+// Walks a year's stored days in `dates`, from the last or the first, until
+// `step` (given the date) stops. Today's day is left to the quote store
+// while the market trades.
+template <class Step>
+DayCheck WalkYearDays(Planning& p, const RequestRange& dates, int year, bool backwards, Step step)
 {
     std::vector<QuoteBar> days;
     if (!p.history.ReadDayBars(year, days))
         return DayCheck::Failed;
     const auto check = [&](const QuoteBar& day) {
-        if (!InRange(day.date, w.dates) || (day.date == p.today && p.inside))
+        if (!InRange(day.date, dates) || (day.date == p.today && p.inside))
             return DayCheck::Next;
-        return CheckTradingDay(p, w, day.date, bars);
+        return step(day.date);
     };
     if (backwards) {
         for (auto it = days.rbegin(); it != days.rend(); ++it)
@@ -105,6 +107,12 @@ DayCheck CheckYearDays(Planning& p, const MinuteWindow& w, int year, bool backwa
                 return c;
     }
     return DayCheck::Next;
+}
+
+// Checks a year's stored days in the window.
+DayCheck CheckYearDays(Planning& p, const MinuteWindow& w, int year, bool backwards, int* bars)
+{
+    return WalkYearDays(p, w.dates, year, backwards, [&](int date) { return CheckTradingDay(p, w, date, bars); });
 }
 
 int Result(DayCheck c) { return c == DayCheck::Failed ? 0 : 1; }
@@ -268,33 +276,16 @@ int PlanSessions(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& reque
     const int endYear = range->end / 10000;
     const int startYear = range->start / 10000;
     int days = 0;
-    enum class Walk { Next, Stop, Failed };
     // The stored days of a year: plans the sessions of the first one without.
     const auto walk = [&](int year, bool backwards) {
-        std::vector<QuoteBar> bars;
-        if (!p.history.ReadDayBars(year, bars))
-            return Walk::Failed;
-        const auto step = [&](const QuoteBar& day) {
-            if (!InRange(day.date, *range) || (day.date == p.today && p.inside))
-                return Walk::Next;
-            if (!p.history.HasSessions(day.date)) {
-                p.quotes.MakeSessionsPack(p.market, p.commodity, day.date, p.packs, p.awaited);
-                return Walk::Stop;
+        return WalkYearDays(p, *range, year, backwards, [&](int date) {
+            if (!p.history.HasSessions(date)) {
+                p.quotes.MakeSessionsPack(p.market, p.commodity, date, p.packs, p.awaited);
+                return DayCheck::Stop;
             }
-            return ++days >= request.requestNum ? Walk::Stop : Walk::Next;
-        };
-        if (backwards) {
-            for (auto it = bars.rbegin(); it != bars.rend(); ++it)
-                if (const Walk w = step(*it); w != Walk::Next)
-                    return w;
-        } else {
-            for (const QuoteBar& day : bars)
-                if (const Walk w = step(day); w != Walk::Next)
-                    return w;
-        }
-        return Walk::Next;
+            return ++days >= request.requestNum ? DayCheck::Stop : DayCheck::Next;
+        });
     };
-    const auto result = [](Walk w) { return w == Walk::Failed ? 0 : 1; };
 
     if (timeType == QTT_FROM_START) {
         if (!p.history.Available()) {
@@ -305,23 +296,23 @@ int PlanSessions(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& reque
         for (int y = startYear; y < endYear; ++y) {
             if (!p.history.PastYearStored(y))
                 return p.AskYear(y);
-            if (const Walk w = walk(y, false); w != Walk::Next)
-                return result(w);
+            if (const DayCheck w = walk(y, false); w != DayCheck::Next)
+                return Result(w);
         }
         if (endYear == p.thisYear) {
             int count = 0;
             int from = 0;
             if (p.CurrentYearMissing(range->end, &count, &from))
                 return p.AskYear(from);
-            if (const Walk w = walk(endYear, false); w != Walk::Next)
-                return result(w);
+            if (const DayCheck w = walk(endYear, false); w != DayCheck::Next)
+                return Result(w);
             if (p.EndsTodayInside(range->end))
                 p.quotes.EnsureSessions(p.market, p.commodity, todayIds);
             return 1;
         }
         if (!p.history.PastYearStored(endYear))
             return p.AskYear(endYear);
-        return result(walk(endYear, false));
+        return Result(walk(endYear, false));
     }
 
     if (p.EndsTodayInside(range->end)) {
@@ -342,8 +333,8 @@ int PlanSessions(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& reque
         } else if (!p.history.PastYearStored(y)) {
             return p.AskYear(y);
         }
-        if (const Walk w = walk(y, true); w != Walk::Next)
-            return result(w);
+        if (const DayCheck w = walk(y, true); w != DayCheck::Next)
+            return Result(w);
     }
     return 1;
 }
