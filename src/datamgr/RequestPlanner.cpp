@@ -34,6 +34,16 @@ struct Planning {
         *from = found ? date : thisYear * 10000 + 101;
         return !found || date < end;
     }
+    // Asks year y when it is not filed (this year: not up to `end`).
+    bool AskedMissingYear(int y, int end)
+    {
+        int count = 0;
+        int from = 0;
+        if (y == thisYear ? !CurrentYearMissing(end, &count, &from) : history.PastYearStored(y))
+            return false;
+        AskYear(y == thisYear ? from : y);
+        return true;
+    }
 
     QuoteStore& quotes;
     const IPCS_QUOTA_DATA_REQUEST& request;
@@ -325,14 +335,8 @@ int PlanSessions(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& reque
     if (!p.history.Available())
         return 1;
     for (int y = endYear; y >= startYear; --y) {
-        if (y == p.thisYear) {
-            int count = 0;
-            int from = 0;
-            if (p.CurrentYearMissing(range->end, &count, &from))
-                return p.AskYear(from);
-        } else if (!p.history.PastYearStored(y)) {
-            return p.AskYear(y);
-        }
+        if (p.AskedMissingYear(y, range->end))
+            return 1;
         if (const DayCheck w = walk(y, true); w != DayCheck::Next)
             return Result(w);
     }
@@ -396,14 +400,8 @@ int PlanMinuteBars(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& req
     if (!p.history.Available())
         return 1;
     for (int y = endYear; y >= startYear; --y) {
-        if (y == p.thisYear) {
-            int count = 0;
-            int from = 0;
-            if (p.CurrentYearMissing(w.dates.end, &count, &from))
-                return p.AskYear(from);
-        } else if (!p.history.PastYearStored(y)) {
-            return p.AskYear(y);
-        }
+        if (p.AskedMissingYear(y, w.dates.end))
+            return 1;
         if (const DayCheck c = CheckYearDays(p, w, y, true, &bars); c != DayCheck::Next)
             return Result(c);
     }
