@@ -14,28 +14,13 @@
 namespace {
 
 // What every builder reads about the request.
-struct Serving {
-    Serving(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& r)
-        : quotes(*stores.quotes), request(r), market(RequestMarket(r)), commodity(RequestCommodity(r)),
-          history(stores.history, market, commodity), today(quotes.ServerDate()),
-          inside(quotes.IsOutsideTradingWindow(market) == 0)
-    {
-    }
-    bool EndsTodayInside(int endDate) const { return endDate == today && inside; }
+struct Serving : RequestView {
+    using RequestView::RequestView;
     const BasePrices* Base() const { return quotes.FindBasePrices(market, commodity); }
     const RealtimeQuote* Quote() const { return quotes.FindQuote(market, commodity); }
-
-    QuoteStore& quotes;
-    const IPCS_QUOTA_DATA_REQUEST& request;
-    std::string market;
-    std::string commodity;
-    CommodityHistory history;
-    int today;
-    bool inside;
 };
 
 bool ValidTimeType(int t) { return t >= QTT_RANGE && t <= QTT_UP_TO_END; }
-bool InRange(int date, const RequestRange& range) { return date >= range.start && date <= range.end; }
 
 int Served(IPCS_QUOTA_DATA_RESPOND* reply)
 {

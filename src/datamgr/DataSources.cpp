@@ -4,6 +4,7 @@
 #include "datamgr/DayFileClock.h"
 #include "datamgr/DayFileStore.h"
 #include "datamgr/HistoryFile.h"
+#include "datamgr/QuoteStore.h"
 
 #include <utility>
 
@@ -88,4 +89,11 @@ bool CommodityHistory::ReadSessions(int date, std::vector<TradeSession>& session
 bool CommodityHistory::ReadTicks(int date, std::vector<TickRecord>& ticks) const
 {
     return available_ && store_->ReadTicks(market_, commodity_, date, ticks) != 0;
+}
+
+RequestView::RequestView(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& r)
+    : quotes(*stores.quotes), request(r), market(RequestMarket(r)), commodity(RequestCommodity(r)),
+      history(stores.history, market, commodity), today(quotes.ServerDate()),
+      inside(quotes.IsOutsideTradingWindow(market) == 0)
+{
 }

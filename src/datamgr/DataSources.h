@@ -60,3 +60,20 @@ private:
     std::string commodity_;
     bool available_ = false;
 };
+
+// One request as the planner and the reply builders look at it: its codes,
+// its commodity's history, the server date and whether its market trades.
+struct RequestView {
+    RequestView(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& r);
+    bool EndsTodayInside(int endDate) const { return endDate == today && inside; }
+
+    QuoteStore& quotes;
+    const IPCS_QUOTA_DATA_REQUEST& request;
+    std::string market;
+    std::string commodity;
+    CommodityHistory history;
+    int today;
+    bool inside;
+};
+
+inline bool InRange(int date, const RequestRange& range) { return date >= range.start && date <= range.end; }

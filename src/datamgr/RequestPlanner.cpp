@@ -9,18 +9,15 @@
 namespace {
 
 // One call's view of the request and where its plan goes.
-struct Planning {
+struct Planning : RequestView {
     Planning(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& r, SendPacks* p, RequestIds* a, RequestIds* t)
-        : quotes(*stores.quotes), request(r), market(RequestMarket(r)), commodity(RequestCommodity(r)),
-          history(stores.history, market, commodity), today(quotes.ServerDate()), thisYear(today / 10000),
-          inside(quotes.IsOutsideTradingWindow(market) == 0), packs(p), awaited(a), todayIds(t)
+        : RequestView(stores, r), thisYear(today / 10000), packs(p), awaited(a), todayIds(t)
     {
     }
 
     // Asks a past year (293) or this year from a date on (295).
     int AskYear(int yearOrDate) { return quotes.MakeYearBarsPack(market, commodity, yearOrDate, packs, awaited), 1; }
     bool Planned() const { return !packs->empty(); }
-    bool EndsTodayInside(int endDate) const { return endDate == today && inside; }
     void RefreshBaseAndQuote()
     {
         quotes.RefreshBasePrices(market, commodity, todayIds);
@@ -45,20 +42,11 @@ struct Planning {
         return true;
     }
 
-    QuoteStore& quotes;
-    const IPCS_QUOTA_DATA_REQUEST& request;
-    std::string market;
-    std::string commodity;
-    CommodityHistory history;
-    int today;
     int thisYear;
-    bool inside;
     SendPacks* packs;
     RequestIds* awaited;
     RequestIds* todayIds;
 };
-
-bool InRange(int date, const RequestRange& range) { return date >= range.start && date <= range.end; }
 
 int DaysPerBar(const IPCS_QUOTA_DATA_REQUEST& request)
 {
