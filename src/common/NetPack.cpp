@@ -67,13 +67,10 @@ void NET_PACK::SetData(const void* bytes, unsigned len)
         platform::SecureWipe(copy.data(), copy.size());
         return;
     }
-    if (len >= capacity_) {
-        FreeBuffer();
-        data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(len) + 1);
-        capacity_ = len + 1;
-    } else {
+    if (len >= capacity_)
+        ReplaceBuffer(len);
+    else
         platform::SecureWipe(data_.get() + offset_, length_);
-    }
     offset_ = 0;
     length_ = len;
     std::memmove(data_.get(), bytes, len);
