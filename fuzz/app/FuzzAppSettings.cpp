@@ -2,25 +2,16 @@
 // the file holds, and the log masks are never left on by an intact file.
 #include "app/AppSettings.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        std::string p = "/tmp/velmora-fuzz-base2-" + std::to_string(getpid()) + ".dat";
-        static std::string removeAtExit = p;
-        std::atexit([] { std::remove(removeAtExit.c_str()); });
-        return p;
-    }();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    const std::string& path = fuzz::InputFilePath("base2");
+    if (!fuzz::WriteInputFile(path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     APP_SET settings;
     if (!LoadAppSettings(path, &settings))
         return 0;

@@ -1,25 +1,16 @@
 // base1.dat as found on disk: any bytes must load or fail cleanly.
 #include "login/LoginConfig.h"
 
+#include "FuzzInputFile.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        std::string p = "/tmp/velmora-fuzz-base1-" + std::to_string(getpid()) + ".dat";
-        static std::string removeAtExit = p;
-        std::atexit([] { std::remove(removeAtExit.c_str()); });
-        return p;
-    }();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    const std::string& path = fuzz::InputFilePath("base1");
+    if (!fuzz::WriteInputFile(path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     LoginConfig config;
     config.SetPath(path);
     if (config.Load()) {

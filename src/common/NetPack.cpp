@@ -25,14 +25,19 @@ NET_PACK* NET_PACK::Clone() const
 
 void NET_PACK::CopyFrom(const NET_PACK& source) { CopyHeaderAndBody(source); }
 
-void NET_PACK::CopyHeaderAndBody(const NET_PACK& source)
+void NET_PACK::CopyHeader(const NET_PACK& source)
 {
-    if (&source == this)
-        return;
     objectId = source.objectId;
     serviceKind = source.serviceKind;
     command = source.command;
     flag = source.flag;
+}
+
+void NET_PACK::CopyHeaderAndBody(const NET_PACK& source)
+{
+    if (&source == this)
+        return;
+    CopyHeader(source);
     SetData(source.Data(), source.data_ ? source.length_ : 0);
 }
 
@@ -40,10 +45,7 @@ void NET_PACK::TakeHeaderAndBody(NET_PACK& source)
 {
     if (&source == this)
         return;
-    objectId = source.objectId;
-    serviceKind = source.serviceKind;
-    command = source.command;
-    flag = source.flag;
+    CopyHeader(source);
     FreeBuffer();
     data_ = std::move(source.data_);
     capacity_ = std::exchange(source.capacity_, 0u);
@@ -67,13 +69,10 @@ void NET_PACK::SetData(const void* bytes, unsigned len)
         platform::SecureWipe(copy.data(), copy.size());
         return;
     }
-    if (len >= capacity_) {
-        FreeBuffer();
-        data_ = std::make_unique<unsigned char[]>(static_cast<size_t>(len) + 1);
-        capacity_ = len + 1;
-    } else {
+    if (len >= capacity_)
+        ReplaceBuffer(len);
+    else
         platform::SecureWipe(data_.get() + offset_, length_);
-    }
     offset_ = 0;
     length_ = len;
     std::memmove(data_.get(), bytes, len);

@@ -79,6 +79,7 @@ protected:
     void TakeHeaderAndBody(NET_PACK& source);
 
 private:
+    void CopyHeader(const NET_PACK& source);
     void FreeBuffer();
     // The buffer wiped and freed; a new one for n bytes and a zero byte.
     void ReplaceBuffer(unsigned n);

@@ -9,6 +9,21 @@ namespace {
 constexpr const char* kCtrlIdProperty = "velmoraDlgCtrlId";
 }
 
+DialogItemTemplate DialogItem(uint32_t id, const char* cls, const char* title, int16_t x, int16_t y, int16_t cx,
+                              int16_t cy, uint32_t style)
+{
+    DialogItemTemplate item;
+    item.id = id;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = style;
+    item.className = QString::fromUtf8(cls);
+    item.title = QString::fromUtf8(title);
+    return item;
+}
+
 size_t DialogTemplateItemCount(const DialogTemplate& t) { return t.items.size(); }
 
 const DialogItemTemplate* DialogTemplateFirstItem(const DialogTemplate& t) { return t.items.empty() ? nullptr : &t.items.front(); }

@@ -24,6 +24,11 @@ struct DialogItemTemplate {
     QString title;
 };
 
+// One control item as the program's tables write it: id, class, title and
+// place in dialog units.
+DialogItemTemplate DialogItem(uint32_t id, const char* cls, const char* title, int16_t x, int16_t y, int16_t cx,
+                              int16_t cy, uint32_t style = 0);
+
 struct DialogTemplate {
     int id = 0;
     uint32_t style = DS_SETFONT;

@@ -6,21 +6,8 @@
 
 namespace {
 
-using controls::DialogItemTemplate;
+using controls::DialogItem;
 using controls::DialogTemplate;
-
-DialogItemTemplate Item(uint32_t id, const char* cls, const char* title, int16_t x, int16_t y, int16_t cx, int16_t cy)
-{
-    DialogItemTemplate item;
-    item.id = id;
-    item.className = QString::fromUtf8(cls);
-    item.title = QString::fromUtf8(title);
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
 
 DialogTemplate LoginTemplate()
 {
@@ -29,21 +16,21 @@ DialogTemplate LoginTemplate()
     t.cx = 230;
     t.cy = 150;
     t.items = {
-        Item(1044, "Static", "账    号", 40, 52, 34, 10),
-        Item(1003, "Edit", "", 78, 50, 100, 13),
-        Item(1013, "Button", "", 182, 52, 10, 10),
-        Item(1047, "Static", "记住账号", 193, 52, 34, 10),
-        Item(1045, "Static", "交易密码", 40, 70, 34, 10),
-        Item(1004, "Edit", "", 78, 68, 100, 13),
-        Item(1046, "Static", "验 证 码", 40, 88, 34, 10),
-        Item(1050, "Edit", "", 78, 86, 50, 13),
-        Item(1051, "Static", "", 132, 84, 46, 17),
-        Item(1000, "Button", "行情", 78, 110, 46, 15),
-        Item(1021, "Button", "脱机", 132, 110, 46, 15),
-        Item(0xFFFF, "Static", "Ver 1.1.0", 4, 140, 50, 8),
-        Item(1012, "Static", "", 40, 130, 186, 9),
-        Item(1010, "Button", "登录", 78, 110, 46, 15),
-        Item(2, "Button", "退出", 132, 110, 46, 15),
+        DialogItem(1044, "Static", "账    号", 40, 52, 34, 10),
+        DialogItem(1003, "Edit", "", 78, 50, 100, 13),
+        DialogItem(1013, "Button", "", 182, 52, 10, 10),
+        DialogItem(1047, "Static", "记住账号", 193, 52, 34, 10),
+        DialogItem(1045, "Static", "交易密码", 40, 70, 34, 10),
+        DialogItem(1004, "Edit", "", 78, 68, 100, 13),
+        DialogItem(1046, "Static", "验 证 码", 40, 88, 34, 10),
+        DialogItem(1050, "Edit", "", 78, 86, 50, 13),
+        DialogItem(1051, "Static", "", 132, 84, 46, 17),
+        DialogItem(1000, "Button", "行情", 78, 110, 46, 15),
+        DialogItem(1021, "Button", "脱机", 132, 110, 46, 15),
+        DialogItem(0xFFFF, "Static", "Ver 1.1.0", 4, 140, 50, 8),
+        DialogItem(1012, "Static", "", 40, 130, 186, 9),
+        DialogItem(1010, "Button", "登录", 78, 110, 46, 15),
+        DialogItem(2, "Button", "退出", 132, 110, 46, 15),
     };
     return t;
 }
@@ -56,10 +43,10 @@ DialogTemplate SignTemplate()
     t.cx = 300;
     t.cy = 200;
     t.items = {
-        Item(1067, "Edit", "", 7, 7, 286, 160),
-        Item(1066, "Button", "接受用户协议", 7, 176, 90, 12),
-        Item(1068, "Button", "同意", 180, 174, 50, 16),
-        Item(2, "Button", "拒绝", 240, 174, 50, 16),
+        DialogItem(1067, "Edit", "", 7, 7, 286, 160),
+        DialogItem(1066, "Button", "接受用户协议", 7, 176, 90, 12),
+        DialogItem(1068, "Button", "同意", 180, 174, 50, 16),
+        DialogItem(2, "Button", "拒绝", 240, 174, 50, 16),
     };
     return t;
 }

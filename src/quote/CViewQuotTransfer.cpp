@@ -20,6 +20,7 @@ namespace quote {
 
 namespace {
 
+using controls::DialogItem;
 using controls::DialogItemTemplate;
 using controls::DialogTemplate;
 
@@ -36,19 +37,6 @@ enum : int {
     kCaptionDeals = 1077,
 };
 
-DialogItemTemplate Item(uint32_t id, const char* cls, const char* title, int16_t x, int16_t y, int16_t cx, int16_t cy)
-{
-    DialogItemTemplate item;
-    item.id = id;
-    item.className = QString::fromUtf8(cls);
-    item.title = QString::fromUtf8(title);
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 const controls::DialogTemplateTable* TransferTemplates()
 {
     static controls::DialogTemplateTable table;
@@ -59,21 +47,21 @@ const controls::DialogTemplateTable* TransferTemplates()
         t.cx = 488;
         t.cy = 189;
         t.items = {
-            Item(kBuyGridId, "Static", "", 3, 28, 155, 145),
-            Item(kSellGridId, "Static", "申购买单列表", 163, 28, 155, 145),
-            Item(kDealGridId, "Static", "成交明细列表", 325, 28, 160, 158),
-            Item(kBuyPrev, "Button", "上一页", 125, 175, 9, 9),
-            Item(kBuyNext, "Button", "下一页", 136, 175, 9, 9),
-            Item(kSellPrev, "Button", "上一页", 285, 175, 9, 9),
-            Item(kSellNext, "Button", "下一页", 296, 175, 9, 9),
-            Item(LabelCommodity, "Static", "名称[代码]", 5, 5, 150, 12),
-            Item(LabelPageBuy, "Static", "1/1", 100, 176, 20, 8),
-            Item(LabelPageSell, "Static", "1/1", 260, 176, 20, 8),
-            Item(LabelLimitUp, "Static", "--", 285, 5, 35, 12),
-            Item(LabelLimitDown, "Static", "--", 245, 5, 35, 12),
-            Item(kCaptionBuy, "Static", "意向买入", 3, 18, 155, 10),
-            Item(kCaptionSell, "Static", "意向卖出", 163, 18, 155, 10),
-            Item(kCaptionDeals, "Static", "成交明细", 325, 18, 160, 10),
+            DialogItem(kBuyGridId, "Static", "", 3, 28, 155, 145),
+            DialogItem(kSellGridId, "Static", "申购买单列表", 163, 28, 155, 145),
+            DialogItem(kDealGridId, "Static", "成交明细列表", 325, 28, 160, 158),
+            DialogItem(kBuyPrev, "Button", "上一页", 125, 175, 9, 9),
+            DialogItem(kBuyNext, "Button", "下一页", 136, 175, 9, 9),
+            DialogItem(kSellPrev, "Button", "上一页", 285, 175, 9, 9),
+            DialogItem(kSellNext, "Button", "下一页", 296, 175, 9, 9),
+            DialogItem(LabelCommodity, "Static", "名称[代码]", 5, 5, 150, 12),
+            DialogItem(LabelPageBuy, "Static", "1/1", 100, 176, 20, 8),
+            DialogItem(LabelPageSell, "Static", "1/1", 260, 176, 20, 8),
+            DialogItem(LabelLimitUp, "Static", "--", 285, 5, 35, 12),
+            DialogItem(LabelLimitDown, "Static", "--", 245, 5, 35, 12),
+            DialogItem(kCaptionBuy, "Static", "意向买入", 3, 18, 155, 10),
+            DialogItem(kCaptionSell, "Static", "意向卖出", 163, 18, 155, 10),
+            DialogItem(kCaptionDeals, "Static", "成交明细", 325, 18, 160, 10),
         };
         table.Add(std::move(t));
     });

@@ -24,16 +24,7 @@ constexpr uint32_t kNoId = static_cast<uint32_t>(-1);
 DialogItemTemplate Item(uint32_t id, const char* cls, unsigned style, int16_t x, int16_t y, int16_t cx, int16_t cy,
                         const char* title = "")
 {
-    DialogItemTemplate item;
-    item.id = id;
-    item.className = QString::fromUtf8(cls);
-    item.style = style;
-    item.title = QString::fromUtf8(title);
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
+    return controls::DialogItem(id, cls, title, x, y, cx, cy, style);
 }
 
 DialogTemplate Form(int id, int16_t cx, int16_t cy)
