@@ -333,6 +333,12 @@ private:
     int ScrollAreaLeft() const;
     int HitTestColumn(int x) const;
     int HitTestRow(int y) const;
+    // The cell of the cell area under pt, a joined cell as its first column;
+    // false when pt is on no cell.
+    bool CellAt(const QPoint& pt, int* col, int* row) const;
+    // The column whose right edge in the top heading is within a drag of x
+    // and may be resized; -1 for none.
+    int SizingColAt(int x);
     void PaintCell(QPainter& p, int col, int row, const QRect& rect) const;
     CellLook LookOf(const CUGCell& cell, int col, int row) const;
     void MoveCurrent(int col, int row, bool add, bool extend);

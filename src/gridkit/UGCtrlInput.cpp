@@ -56,6 +56,27 @@ void CUGCtrl::GridContextMenu(const QPoint& local, const QPoint& global)
 
 // ---------------------------------------------------------------- input
 
+int CUGCtrl::SizingColAt(int x)
+{
+    for (int c = 0; c < GetNumberCols(); ++c)
+        if (std::abs(x - (ColX(c) + GetColWidth(c))) <= kSizingSlop
+            && (c < m_model.GetLockedColumns() || c >= m_leftCol) && OnCanSizeCol(c))
+            return c;
+    return -1;
+}
+
+bool CUGCtrl::CellAt(const QPoint& pt, int* col, int* row) const
+{
+    *col = HitTestColumn(pt.x());
+    *row = HitTestRow(pt.y());
+    if (*col < 0 || *row < 0)
+        return false;
+    int c1, c2;
+    if (m_model.GetJoinRange(*col, *row, &c1, &c2))
+        *col = c1;
+    return true;
+}
+
 void CUGCtrl::GridMousePress(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
@@ -67,13 +88,10 @@ void CUGCtrl::GridMousePress(QMouseEvent* e)
 
     if (pt.y() < th) {
         // Heading: a drag on a column edge or on the bottom edge resizes.
-        for (int c = 0; c < GetNumberCols(); ++c) {
-            const int right = ColX(c) + GetColWidth(c);
-            if (std::abs(pt.x() - right) <= kSizingSlop && (c < m_model.GetLockedColumns() || c >= m_leftCol)
-                && OnCanSizeCol(c)) {
-                m_sizingCol = c;
-                return;
-            }
+        const int edge = SizingColAt(pt.x());
+        if (edge >= 0) {
+            m_sizingCol = edge;
+            return;
         }
         if (th - pt.y() <= kSizingSlop && OnCanSizeTopHdg()) {
             m_sizingTop = true;
@@ -94,13 +112,9 @@ void CUGCtrl::GridMousePress(QMouseEvent* e)
             m_sizingSide = true;
         return;
     }
-    int col = HitTestColumn(pt.x());
-    const int row = HitTestRow(pt.y());
-    if (col < 0 || row < 0)
+    int col, row;
+    if (!CellAt(pt, &col, &row))
         return;
-    int c1, c2;
-    if (m_model.GetJoinRange(col, row, &c1, &c2))
-        col = c1;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     MoveCurrent(col, row, ctrl, shift);
@@ -136,15 +150,11 @@ void CUGCtrl::GridMouseRelease(QMouseEvent* e)
         }
         return;
     }
-    int col = HitTestColumn(pt.x());
-    const int row = HitTestRow(pt.y());
     if (pressRow >= 0)
         RedrawCell(pressCol, pressRow);
-    if (col < 0 || row < 0)
+    int col, row;
+    if (!CellAt(pt, &col, &row))
         return;
-    int c1, c2;
-    if (m_model.GetJoinRange(col, row, &c1, &c2))
-        col = c1;
     QRect r;
     GetCellRect(col, row, &r);
     CUGCell cell;
@@ -175,13 +185,9 @@ void CUGCtrl::GridMouseMove(QMouseEvent* e)
         Qt::CursorShape shape = Qt::ArrowCursor;
         const int th = m_model.GetTopHeadingHeight();
         if (pt.y() < th) {
-            for (int c = 0; c < GetNumberCols(); ++c)
-                if (std::abs(pt.x() - (ColX(c) + GetColWidth(c))) <= kSizingSlop
-                    && (c < m_model.GetLockedColumns() || c >= m_leftCol) && OnCanSizeCol(c)) {
-                    shape = Qt::SplitHCursor;
-                    break;
-                }
-            if (shape == Qt::ArrowCursor && th - pt.y() <= kSizingSlop && OnCanSizeTopHdg())
+            if (SizingColAt(pt.x()) >= 0)
+                shape = Qt::SplitHCursor;
+            else if (th - pt.y() <= kSizingSlop && OnCanSizeTopHdg())
                 shape = Qt::SplitVCursor;
         } else if (m_model.GetSideHeadingWidth() > 0 && std::abs(pt.x() - m_model.GetSideHeadingWidth()) <= kSizingSlop
                    && OnCanSizeSideHdg()) {
@@ -206,13 +212,9 @@ void CUGCtrl::GridDoubleClick(QMouseEvent* e)
     const QPoint pt = e->position().toPoint();
     if (pt.y() < m_model.GetTopHeadingHeight() || pt.x() < m_model.GetSideHeadingWidth())
         return;
-    int col = HitTestColumn(pt.x());
-    const int row = HitTestRow(pt.y());
-    if (col < 0 || row < 0)
+    int col, row;
+    if (!CellAt(pt, &col, &row))
         return;
-    int c1, c2;
-    if (m_model.GetJoinRange(col, row, &c1, &c2))
-        col = c1;
     QRect r;
     GetCellRect(col, row, &r);
     // The second press of a double click is a press as well: the cell type

@@ -250,6 +250,18 @@ void NetData::DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack)
     sink.OnReceiveEvent(NetEvent::Packet, reinterpret_cast<intptr_t>(pack.get()), 0);
 }
 
+void NetData::TakeFragment(NetReceiveSink& sink, const unsigned char* frame)
+{
+    const int set = frame[5] * 65536 + frame[6];
+    int error = 0;
+    if (StoreFragment(frame, &error) == 1) {
+        if (auto pack = JoinFragments())
+            DeliverPack(sink, std::move(pack));
+    }
+    if (error != 0)
+        sink.OnReceiveEvent(NetEvent::FragmentError, set, error);
+}
+
 bool NetData::CutFrames(NetReceiveSink& sink)
 {
     // Frames are cut from the decrypted front in place; the consumed bytes are
@@ -260,7 +272,6 @@ bool NetData::CutFrames(NetReceiveSink& sink)
         const unsigned char* frame = receiveBuffer_.get() + front;
         const int length = BodyLengthOf(frame);
         const int count = frame[5];
-        const int index = frame[6];
         const int size = FrameSize(length);
         if (size > decryptedCount_ - front) {
             drained = false; // the rest of this frame is still to come
@@ -271,13 +282,7 @@ bool NetData::CutFrames(NetReceiveSink& sink)
         if (count == 1) {
             DeliverFrame(sink, frame, length);
         } else if (count >= 2) {
-            int error = 0;
-            if (StoreFragment(frame, &error) == 1) {
-                if (auto pack = JoinFragments())
-                    DeliverPack(sink, std::move(pack));
-            }
-            if (error != 0)
-                sink.OnReceiveEvent(NetEvent::FragmentError, count * 65536 + index, error);
+            TakeFragment(sink, frame);
         }
         // A fragment count of 0 names no packet: the frame is dropped.
         front += size;
@@ -361,15 +366,8 @@ bool NetData::CutFramesDirect(NetReceiveSink& sink, int front)
             decryptedCount_ = std::max(decryptedCount_, front + size);
             if (!TrailerIntact(frame, size))
                 return LoseFraming(sink, front);
-            if (frame[5] >= 2) {
-                int error = 0;
-                if (StoreFragment(frame, &error) == 1) {
-                    if (auto joined = JoinFragments())
-                        DeliverPack(sink, std::move(joined));
-                }
-                if (error != 0)
-                    sink.OnReceiveEvent(NetEvent::FragmentError, frame[5] * 65536 + frame[6], error);
-            }
+            if (frame[5] >= 2)
+                TakeFragment(sink, frame);
             front += size;
             continue;
         }

@@ -152,6 +152,9 @@ private:
     // Drops everything after a frame with a bad trailer; false.
     bool LoseFraming(NetReceiveSink& sink, int front);
     void DeliverPack(NetReceiveSink& sink, std::unique_ptr<NET_PACK> pack);
+    // Stores a plain fragment frame whose trailer was checked; delivers the
+    // packet its set completes, reports a fragment error.
+    void TakeFragment(NetReceiveSink& sink, const unsigned char* frame);
     void DeliverFrame(NetReceiveSink& sink, const unsigned char* frame, int length);
 
     int receiveCapacity_ = 0;
