@@ -3,12 +3,11 @@
 #include "common/FrameMessages.h"
 #include "controls/CxStatic.h"
 #include "gridkit/GridHelpers.h"
-#include "platform/MessageBox.h"
 #include "platform/QtColor.h"
+#include "trade/ExportGrid.h"
 #include "trade/TradeMessages.h"
 #include "trade/TradeTemplates.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPainter>
@@ -20,20 +19,6 @@ namespace {
 
 constexpr platform::COLORREF kViewBackColor = 0xF0F0F0;
 constexpr int kTitleBitmap = 142;
-
-std::optional<std::string> ChooseWithDialog(QWidget* parent, const std::string& proposed)
-{
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setNameFilter(QStringLiteral("CSV Files (*.csv)"));
-    dialog.selectFile(QString::fromStdString(proposed));
-    // The dialog asks before an existing file is replaced.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
-}
 
 } // namespace
 
@@ -58,7 +43,6 @@ CTradeListView::CTradeListView(TradeGridKind grid, int templateId, const char* t
     GridShowEmptyRow(grid_->Model());
     connect(query_, &QPushButton::clicked, this, [this] { OnQuery(); });
     connect(export_, &QPushButton::clicked, this, [this] { Export(); });
-    choose_ = [this](const std::string& proposed) { return ChooseWithDialog(this, proposed); };
 }
 
 CTradeListView::~CTradeListView()
@@ -73,12 +57,7 @@ bool CTradeListView::AcceptPack(const INTER_PACK* message)
 
 int CTradeListView::Export()
 {
-    GridExporter exporter(choose_, [this](const std::string& error) {
-        platform::MessageBox(this, QString::fromStdString(error), QStringLiteral("提示"),
-                             platform::MB_OK | platform::MB_ICONERROR);
-    });
-    exporter.SetKind(exportKind_);
-    return exporter.BuildCsv(grid_->Model());
+    return ExportGridAsCsv(this, grid_->Model(), exportKind_, choose_);
 }
 
 void CTradeListView::ResetGrid()

@@ -12,6 +12,7 @@
 #include "protocol/AnswerRouting.h"
 #include "protocol/TradeAnswer.h"
 #include "trade/BoxTypes.h"
+#include "trade/FundsPositionsModel.h"
 #include "trade/TradeViewSupport.h"
 
 #include <algorithm>
@@ -118,8 +119,7 @@ void ConsignModel::Handle(const INTER_PACK& message)
             lookupPending_ = false;
             ClearForm(false);
             positions_.clear();
-            totalMarketValue_ = totalIncome_ = 0;
-            ++positionsVersion_;
+                    ++positionsVersion_;
             host_.Changed();
         }
         break;
@@ -220,7 +220,6 @@ void ConsignModel::Reset()
 {
     form_.code.clear();
     positions_.clear();
-    totalMarketValue_ = totalIncome_ = 0;
     ++positionsVersion_;
     TradeRequest stocks(kStockListCommand);
     stocks.Add("version", "1")
@@ -269,32 +268,17 @@ void ConsignModel::SyncTree(int child)
     host_.Post(select);
 }
 
+int64_t ConsignModel::TotalMarketValue() const
+{
+    int64_t total = 0;
+    for (const auto& r : positions_)
+        total += r.market_value;
+    return total;
+}
+
 TradeListRows ConsignModel::PositionRows() const
 {
-    TradeListRows rows;
-    rows.count = static_cast<int>(positions_.size());
-    rows.writeRow = [this](gridkit::GridModel& grid, int row) {
-        const PositionRecord& r = positions_[static_cast<size_t>(row)];
-        PutText(grid, 0, row, r.stock_code);
-        PutText(grid, 1, row, r.stock_name);
-        PutNumber(grid, 2, row, static_cast<double>(r.current_amount));
-        PutNumber(grid, 3, row, MoneyValue(r.cost_price));
-        PutNumber(grid, 4, row, MoneyValue(r.last_price));
-        PutNumber(grid, 5, row, MoneyValue(r.market_value));
-        PutNumber(grid, 6, row, MoneyValue(r.income_balance));
-    };
-    rows.writeTotals = [this](gridkit::GridModel& grid, int row) {
-        grid.QuickSetNumber(5, row, MoneyValue(totalMarketValue_));
-        grid.QuickSetNumber(6, row, MoneyValue(totalIncome_));
-    };
-    rows.rowColor = [this](const gridkit::GridModel&, int row) {
-        if (row >= static_cast<int>(positions_.size()))
-            return kPlainRowColor;
-        // As shown, to the cent: a profit that shows as 0.00 is no profit.
-        const int64_t cents = CentsOf(positions_[static_cast<size_t>(row)].income_balance);
-        return cents > 0 ? kBuyRowColor : cents < 0 ? kSellRowColor : kPlainRowColor;
-    };
-    return rows;
+    return PositionListRows(positions_);
 }
 
 // ---- lookups
@@ -432,20 +416,7 @@ void ConsignModel::OnPositionsAnswer(const INTER_PACK& message)
 {
     TradeAnswer answer;
     ReadTradeAnswer(&message, kPositionsCommand, kPositionRowCommand, &answer);
-    positions_.clear();
-    totalMarketValue_ = totalIncome_ = 0;
-    for (const NET_PACK_PARSE* row : answer.rows) {
-        if (!row->Find("stock_code"))
-            continue; // the error fields of an empty answer, not a position
-        PositionRecord record;
-        record.Read(*row);
-        totalMarketValue_ += record.market_value;
-        totalIncome_ += record.income_balance;
-        positions_.push_back(std::move(record));
-    }
-    std::stable_sort(positions_.begin(), positions_.end(), [](const PositionRecord& a, const PositionRecord& b) {
-        return a.stock_code > b.stock_code;
-    });
+    positions_ = ReadPositions(answer);
     ++positionsVersion_;
     host_.Changed();
 }

@@ -149,8 +149,7 @@ public:
     const ConfirmedOrder& Confirmed() const { return confirmed_; }
     // Positions sorted for the grid (codes byte-wise descending).
     const std::vector<PositionRecord>& Positions() const { return positions_; }
-    int64_t TotalMarketValue() const { return totalMarketValue_; }
-    int64_t TotalIncome() const { return totalIncome_; }
+    int64_t TotalMarketValue() const;
     // The positions grid's rows; the version changes with every new list.
     TradeListRows PositionRows() const;
     int PositionsVersion() const { return positionsVersion_; }
@@ -202,8 +201,6 @@ private:
     std::string marketCode_;
 
     std::vector<PositionRecord> positions_;
-    int64_t totalMarketValue_ = 0;
-    int64_t totalIncome_ = 0;
     int positionsVersion_ = 0;
 
     int64_t maxSell_ = 0;

@@ -48,16 +48,22 @@ bool DayOrdersModel::TakeAnswer(const INTER_PACK& message)
     pending_ = false;
     if (!wasPending)
         return false;
-    records_.clear();
+    records_ = ReadOrders(answer);
+    return true;
+}
+
+std::vector<OrderRecord> ReadOrders(const TradeAnswer& answer)
+{
+    std::vector<OrderRecord> records;
     for (const NET_PACK_PARSE* row : answer.rows) {
         // The codec makes a row of the error fields of an empty answer too.
         if (!row->Find("entrust_no"))
             continue;
-        records_.emplace_back().Read(*row);
+        records.emplace_back().Read(*row);
     }
-    std::stable_sort(records_.begin(), records_.end(),
+    std::stable_sort(records.begin(), records.end(),
                      [](const OrderRecord& a, const OrderRecord& b) { return a.entrust_time > b.entrust_time; });
-    return true;
+    return records;
 }
 
 TradeListRows DayOrdersModel::Rows() const

@@ -7,6 +7,7 @@
 #include <vector>
 
 class INTER_PACK;
+struct TradeAnswer;
 class IPkRgTransView;
 
 namespace trade {
@@ -35,5 +36,9 @@ private:
     bool pending_ = false;
     std::vector<OrderRecord> records_;
 };
+
+// The orders of an answer's rows, newest first; the row the codec makes of
+// an empty answer's error fields is no order.
+std::vector<OrderRecord> ReadOrders(const TradeAnswer& answer);
 
 } // namespace trade

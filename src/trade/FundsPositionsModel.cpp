@@ -49,15 +49,7 @@ int FundsPositionsModel::TakeAnswer(const INTER_PACK& message)
     int taken = TookNothing;
     TradeAnswer answer;
     if (ReadTradeAnswer(&message, kPositionsCommand, kPositionsCommand + 1, &answer)) {
-        records_.clear();
-        for (const NET_PACK_PARSE* row : answer.rows) {
-            if (!row->Find("stock_code"))
-                continue;
-            records_.emplace_back().Read(*row);
-        }
-        // Highest code first, by the bytes of the GBK text.
-        std::stable_sort(records_.begin(), records_.end(),
-                         [](const PositionRecord& a, const PositionRecord& b) { return a.stock_code > b.stock_code; });
+        records_ = ReadPositions(answer);
         taken |= TookPositions;
     }
     if (ReadTradeAnswer(&message, kFundsCommand, kFundsCommand, &answer)) {
@@ -90,10 +82,28 @@ platform::COLORREF FundsPositionsModel::ProfitColor(int64_t incomeThousandths)
 
 TradeListRows FundsPositionsModel::Rows() const
 {
+    return PositionListRows(records_);
+}
+
+std::vector<PositionRecord> ReadPositions(const TradeAnswer& answer)
+{
+    std::vector<PositionRecord> records;
+    for (const NET_PACK_PARSE* row : answer.rows) {
+        if (!row->Find("stock_code"))
+            continue;
+        records.emplace_back().Read(*row);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const PositionRecord& a, const PositionRecord& b) { return a.stock_code > b.stock_code; });
+    return records;
+}
+
+TradeListRows PositionListRows(const std::vector<PositionRecord>& records)
+{
     TradeListRows rows;
-    rows.count = static_cast<int>(records_.size());
-    rows.writeRow = [this](gridkit::GridModel& grid, int row) {
-        const PositionRecord& r = records_[static_cast<size_t>(row)];
+    rows.count = static_cast<int>(records.size());
+    rows.writeRow = [&records](gridkit::GridModel& grid, int row) {
+        const PositionRecord& r = records[static_cast<size_t>(row)];
         PutText(grid, 0, row, r.stock_code);
         PutText(grid, 1, row, r.stock_name);
         PutNumber(grid, 2, row, static_cast<double>(r.current_amount));
@@ -102,19 +112,19 @@ TradeListRows FundsPositionsModel::Rows() const
         PutNumber(grid, 5, row, MoneyValue(r.market_value));
         PutNumber(grid, 6, row, MoneyValue(r.income_balance));
     };
-    rows.writeTotals = [this](gridkit::GridModel& grid, int row) {
+    rows.writeTotals = [&records](gridkit::GridModel& grid, int row) {
         int64_t market = 0;
         int64_t income = 0;
-        for (const auto& r : records_) {
+        for (const auto& r : records) {
             market += r.market_value;
             income += r.income_balance;
         }
         grid.QuickSetNumber(5, row, MoneyValue(market));
         grid.QuickSetNumber(6, row, MoneyValue(income));
     };
-    rows.rowColor = [this](const gridkit::GridModel&, int row) {
-        return row < static_cast<int>(records_.size())
-                   ? ProfitColor(records_[static_cast<size_t>(row)].income_balance)
+    rows.rowColor = [&records](const gridkit::GridModel&, int row) {
+        return row < static_cast<int>(records.size())
+                   ? FundsPositionsModel::ProfitColor(records[static_cast<size_t>(row)].income_balance)
                    : kPlainRowColor;
     };
     return rows;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class INTER_PACK;
+struct TradeAnswer;
 class IPkRgTransView;
 
 namespace trade {
@@ -47,5 +48,15 @@ private:
     FundFigures figures_;
     std::vector<PositionRecord> records_;
 };
+
+// The positions of an answer's rows, highest code first (by the bytes of
+// the GBK text); the row the codec makes of an empty answer's error fields
+// is no position.
+std::vector<PositionRecord> ReadPositions(const TradeAnswer& answer);
+
+// The positions grid of the funds view and of order entry: code, name,
+// amount, cost, last price, market value and profit; the totals of market
+// value and profit; rows coloured by ProfitColor.
+TradeListRows PositionListRows(const std::vector<PositionRecord>& records);
 
 } // namespace trade

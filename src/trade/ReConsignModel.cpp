@@ -9,6 +9,7 @@
 #include "protocol/AnswerRouting.h"
 #include "protocol/TradeAnswer.h"
 #include "trade/BoxTypes.h"
+#include "trade/DayOrdersModel.h"
 #include "trade/TradeViewSupport.h"
 
 #include <algorithm>
@@ -123,16 +124,7 @@ void ReConsignModel::OnListAnswer(const INTER_PACK& message)
     queryPending_ = false;
     TradeAnswer answer;
     ReadTradeAnswer(&message, kOrderLookupCommand, kOrderRowCommand, &answer);
-    orders_.clear();
-    for (const NET_PACK_PARSE* row : answer.rows) {
-        if (!row->Find("entrust_no"))
-            continue; // the error fields of an empty answer, not an order
-        OrderRecord order;
-        order.Read(*row);
-        orders_.push_back(std::move(order));
-    }
-    std::stable_sort(orders_.begin(), orders_.end(),
-                     [](const OrderRecord& a, const OrderRecord& b) { return a.entrust_time > b.entrust_time; });
+    orders_ = ReadOrders(answer);
     noOrders_ = orders_.empty();
     ++ordersVersion_;
     host_.Changed();

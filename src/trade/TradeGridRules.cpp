@@ -60,7 +60,7 @@ bool IsSummary(const CUGCell& cell)
 int CompareTradeCells(const CUGCell* a, const CUGCell* b, int flags)
 {
     if (!a || !b)
-        return (a ? 0 : 1) - (b ? 0 : 1);
+        return gridkit::DefaultCompareCells(a, b, flags);
     const bool summaryA = IsSummary(*a);
     const bool summaryB = IsSummary(*b);
     if (summaryA || summaryB)
@@ -68,15 +68,12 @@ int CompareTradeCells(const CUGCell* a, const CUGCell* b, int flags)
     if (flags & gridkit::SortDescending)
         std::swap(a, b);
     const int type = a->GetDataType();
-    if (type == gridkit::CellDataNumber || type == gridkit::CellDataBool || type == gridkit::CellDataCurrency) {
-        const double x = a->GetNumber();
-        const double y = b->GetNumber();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
     const std::string& x = a->GetText();
     const std::string& y = b->GetText();
-    if (x.empty() || y.empty())
-        return (x.empty() ? 1 : 0) - (y.empty() ? 1 : 0);
+    // Numbers and empty texts sort as every grid sorts them (a and b are in order now).
+    if (type == gridkit::CellDataNumber || type == gridkit::CellDataBool || type == gridkit::CellDataCurrency ||
+        x.empty() || y.empty())
+        return gridkit::DefaultCompareCells(a, b, 0);
     // The records' own order: their GBK bytes, not the display's UTF-8.
     const int r = platform::Utf8ToGbk(x).compare(platform::Utf8ToGbk(y));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);

@@ -20,7 +20,6 @@ if(VELMORA_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/CViewConsignP.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CViewReConsignP.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OrderEntryViews.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ExportGrid.cpp
   )
   target_link_libraries(orderentry_views PUBLIC orderentry_model trade controls platform_window Qt6::Widgets)
   velmora_warnings(orderentry_views)

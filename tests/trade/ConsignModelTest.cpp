@@ -16,12 +16,7 @@ protected:
     FakeHost host;
     ConsignModel model{host};
 
-    void Feed(const std::vector<Record>& records, int requester = -1)
-    {
-        auto list = MakeList(records, requester < 0 ? model.RequesterId() : requester);
-        ASSERT_TRUE(model.Accepts(list.get()));
-        model.Handle(*list);
-    }
+    void Feed(const std::vector<Record>& records, int requester = -1) { FeedModel(model, records, requester); }
     void FillIntent(int mode, const char* code, const char* price, const char* quantity)
     {
         model.SetMode(mode);
@@ -45,11 +40,7 @@ protected:
                      {"entrust_date", "20261226"},
                      {"entrust_time", "101500"},
                      {"entrust_no", "9001"}};
-        for (const auto& [name, value] : changes)
-            for (auto& pair : row)
-                if (pair.first == name)
-                    pair.second = value;
-        return Record{kPrecheckCommand, row};
+        return Record{kPrecheckCommand, WithChanges(row, changes)};
     }
     void AnswerOrder(const char* entrustNo)
     {

@@ -5,11 +5,32 @@
 #include "common/NetPack.h"
 #include "trade/ConsignModel.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace oetest {
+
+// Hands `model` an answer list for its own requester unless `requester` is given.
+template <class Model>
+void FeedModel(Model& model, const std::vector<Record>& records, int requester = -1)
+{
+    auto list = MakeList(records, requester < 0 ? model.RequesterId() : requester);
+    ASSERT_TRUE(model.Accepts(list.get()));
+    model.Handle(*list);
+}
+
+// `row` with the values of `changes` put in place of its own.
+inline Pairs WithChanges(Pairs row, const Pairs& changes)
+{
+    for (const auto& [name, value] : changes)
+        for (auto& pair : row)
+            if (pair.first == name)
+                pair.second = value;
+    return row;
+}
 
 struct ShownBox {
     std::string text;

@@ -16,6 +16,7 @@
 #include "trade/ConsignModel.h"
 #include "trade/PasswordChangeModel.h"
 #include "trade/ReConsignModel.h"
+#include "trade/TradeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,22 +68,9 @@ public:
         const auto answer = client_.NextOf(static_cast<uint16_t>(function));
         if (!answer)
             return true;
-        NET_PACK raw;
-        raw.objectId = answer->objectId;
-        raw.command = answer->command;
-        raw.SetData(answer->body.data(), static_cast<unsigned>(answer->body.size()));
-        NET_PACK_PARSE* records = nullptr;
-        int count = 0;
-        protocol_.DecodeTrans(&raw, &records, &count);
         auto list = std::make_unique<IPCS_RECV_LIST>();
         list->requester = send->requester;
-        list->SetCount(count);
-        for (int i = 0; i < count; ++i) {
-            auto item = std::make_unique<INTER_PACK_NET>();
-            item->pack.reset(records[i].Clone());
-            list->SetItem(i, std::move(item));
-        }
-        protocol_.ReleaseArray(records);
+        tradetest::DecodeInto(protocol_, answer->objectId, answer->command, answer->body, list.get());
         answers.push_back(std::move(list));
         return true;
     }

@@ -20,12 +20,7 @@ protected:
     FakeHost host;
     ReConsignModel model{host};
 
-    void Feed(const std::vector<Record>& records, int requester = -1)
-    {
-        auto list = MakeList(records, requester < 0 ? model.RequesterId() : requester);
-        ASSERT_TRUE(model.Accepts(list.get()));
-        model.Handle(*list);
-    }
+    void Feed(const std::vector<Record>& records, int requester = -1) { FeedModel(model, records, requester); }
     void List()
     {
         model.Activate();
@@ -43,11 +38,7 @@ protected:
                      {"entrust_amount", Field(request, "entrust_amount")},
                      {"entrust_no", Field(request, "entrust_no")},
                      {"entrust_date", "20261226"}};
-        for (const auto& [name, value] : changes)
-            for (auto& pair : row)
-                if (pair.first == name)
-                    pair.second = value;
-        return Record{kPrecheckCommand, row};
+        return Record{kPrecheckCommand, WithChanges(row, changes)};
     }
 };
 

@@ -56,21 +56,7 @@ protected:
         std::vector<tradetest::Row> none;
         auto list = tradetest::Answer(function, none, sent.requester);
         // Decode the real body instead of a made one.
-        NET_PACK raw;
-        raw.objectId = answer->objectId;
-        raw.command = answer->command;
-        raw.SetData(answer->body.data(), static_cast<unsigned>(answer->body.size()));
-        NET_PACK_PARSE* records = nullptr;
-        int count = 0;
-        protocol->DecodeTrans(&raw, &records, &count);
-        ASSERT_NE(records, nullptr);
-        list->SetCount(count);
-        for (int i = 0; i < count; ++i) {
-            auto item = std::make_unique<INTER_PACK_NET>();
-            item->pack.reset(records[i].Clone());
-            list->SetItem(i, std::move(item));
-        }
-        protocol->ReleaseArray(records);
+        ASSERT_TRUE(tradetest::DecodeInto(*protocol, answer->objectId, answer->command, answer->body, list.get()));
         take(*list);
     }
 

@@ -36,22 +36,9 @@ std::unique_ptr<IPCS_RECV_LIST> AnswerOf(exsim::TradeService& service, const INT
         static_cast<uint16_t>(encoded->command), exsim::kKindTrade,
         std::string_view(reinterpret_cast<const char*>(encoded->Data()), encoded->Length()), &note);
     protocol->ReleasePack(encoded);
-    NET_PACK raw;
-    raw.objectId = answer.objectId;
-    raw.command = answer.command;
-    raw.SetData(answer.body.data(), static_cast<unsigned>(answer.body.size()));
-    NET_PACK_PARSE* records = nullptr;
-    int count = 0;
-    protocol->DecodeTrans(&raw, &records, &count);
     auto list = std::make_unique<IPCS_RECV_LIST>();
     list->requester = requester;
-    list->SetCount(count);
-    for (int i = 0; i < count; ++i) {
-        auto item = std::make_unique<INTER_PACK_NET>();
-        item->pack.reset(records[i].Clone());
-        list->SetItem(i, std::move(item));
-    }
-    protocol->ReleaseArray(records);
+    tradetest::DecodeInto(*protocol, answer.objectId, answer.command, answer.body, list.get());
     return list;
 }
 

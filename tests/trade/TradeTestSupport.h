@@ -30,29 +30,36 @@ inline std::string AnswerBody(const std::vector<Row>& rows)
     return body;
 }
 
+// The records of an answer body, decoded by the trading codec, put into
+// `list` as the controller delivers them; false when nothing was decoded.
+inline bool DecodeInto(IProtocol& protocol, int objectId, int command, const std::string& body, IPCS_RECV_LIST* list)
+{
+    NET_PACK raw;
+    raw.objectId = objectId;
+    raw.command = command;
+    raw.SetData(body.data(), static_cast<unsigned>(body.size()));
+    NET_PACK_PARSE* records = nullptr;
+    int count = 0;
+    protocol.DecodeTrans(&raw, &records, &count);
+    if (!records)
+        return false;
+    list->SetCount(count);
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_unique<INTER_PACK_NET>();
+        item->pack.reset(records[i].Clone());
+        list->SetItem(i, std::move(item));
+    }
+    protocol.ReleaseArray(records);
+    return true;
+}
+
 // The answer list of a trade-server function, decoded as the controller does.
 inline std::unique_ptr<IPCS_RECV_LIST> Answer(int function, const std::vector<Row>& rows, int requester = 0)
 {
     std::unique_ptr<IProtocol> protocol(CreateProtocol());
-    const std::string body = AnswerBody(rows);
-    NET_PACK pack;
-    pack.objectId = 18;
-    pack.command = function;
-    pack.SetData(body.data(), static_cast<unsigned>(body.size()));
-    NET_PACK_PARSE* records = nullptr;
-    int count = 0;
-    protocol->DecodeTrans(&pack, &records, &count);
     auto list = std::make_unique<IPCS_RECV_LIST>();
     list->requester = requester;
-    if (records) {
-        list->SetCount(count);
-        for (int i = 0; i < count; ++i) {
-            auto item = std::make_unique<INTER_PACK_NET>();
-            item->pack.reset(records[i].Clone());
-            list->SetItem(i, std::move(item));
-        }
-        protocol->ReleaseArray(records);
-    }
+    DecodeInto(*protocol, 18, function, AnswerBody(rows), list.get());
     return list;
 }
 
