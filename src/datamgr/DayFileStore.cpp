@@ -5,6 +5,7 @@
 #include "common/RecvList.h"
 #include "common/StatusMessages.h"
 #include "datamgr/DayFileClock.h"
+#include "datamgr/QuoteRequests.h"
 #include "platform/ProgramDirectory.h"
 
 #include <sys/stat.h>
@@ -499,15 +500,7 @@ void ReleaseDayFileStore() { g_store.reset(); }
 
 void SetDayFileClock(const IPCS_TIME_CORRE& message)
 {
-    std::tm tm{};
-    tm.tm_year = message.serverDate / 10000 - 1900;
-    tm.tm_mon = message.serverDate / 100 % 100 - 1;
-    tm.tm_mday = message.serverDate % 100;
-    tm.tm_hour = message.serverTime / 10000;
-    tm.tm_min = message.serverTime / 100 % 100;
-    tm.tm_sec = message.serverTime % 100;
-    tm.tm_isdst = 0;
-    const time_t seconds = std::mktime(&tm);
+    const time_t seconds = DateTimeToTime(message.serverDate, message.serverTime);
     if (seconds == static_cast<time_t>(-1))
         return;
     SetDayFileClockBase(static_cast<int32_t>(seconds), static_cast<uint32_t>(message.tick));
