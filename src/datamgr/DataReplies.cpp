@@ -270,22 +270,12 @@ int BuildDayBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& 
     BarList result;
     DayAggregation state;
     bool complete = false;
-    if (!backwards) {
-        for (int y = startYear; y <= endYear && !complete; ++y) {
-            BarList source;
-            if (!readYear(y, source))
-                break;
-            complete = AggregateDayBars(type, 0, limit, range->start, range->end, source, result, state) ==
-                       AggregateResult::LimitReached;
-        }
-    } else {
-        for (int y = endYear; y >= startYear && !complete; --y) {
-            BarList source;
-            if (!readYear(y, source))
-                break;
-            complete = AggregateDayBars(type, 1, limit, range->start, range->end, source, result, state) ==
-                       AggregateResult::LimitReached;
-        }
+    for (int i = 0; i <= endYear - startYear && !complete; ++i) {
+        BarList source;
+        if (!readYear(backwards ? endYear - i : startYear + i, source))
+            break;
+        complete = AggregateDayBars(type, direction, limit, range->start, range->end, source, result, state) ==
+                   AggregateResult::LimitReached;
     }
     // A group left open, also by a walk that ended early, is finished so its
     // average is never sent as a sum.
