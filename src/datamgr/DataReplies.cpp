@@ -308,12 +308,16 @@ int BuildMinuteBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUES
 
     // Bars of one day within the window; time type 2 keeps everything before
     // the end, since it counts back from there.
-    const auto trim = [&](BarList& bars, bool trimStart) {
+    const bool trimStart = timeType != QTT_UP_TO_END;
+    const auto dayBars = [&](const QuoteBar& day, const std::vector<TradeSession>& sessions,
+                             const std::vector<TickRecord>& ticks, BarList& bars) {
+        SessionList sessionList(sessions.begin(), sessions.end());
+        TickList tickList(ticks.begin(), ticks.end());
+        AggregateMinuteBars(w.minutes, day, sessionList, tickList, bars);
         if (trimStart)
             TrimBarList(w.start.date, w.start.time, 0, bars);
         TrimBarList(w.end.date, w.end.time, 1, bars);
     };
-    const bool trimStart = timeType != QTT_UP_TO_END;
     const auto pastDay = [&](const QuoteBar& day) {
         BarList bars;
         std::vector<TradeSession> sessions;
@@ -321,10 +325,7 @@ int BuildMinuteBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUES
             return bars;
         std::vector<TickRecord> ticks;
         s.history.ReadTicks(day.date, ticks); // a day without ticks gives flat bars
-        SessionList sessionList(sessions.begin(), sessions.end());
-        TickList tickList(ticks.begin(), ticks.end());
-        AggregateMinuteBars(w.minutes, day, sessionList, tickList, bars);
-        trim(bars, trimStart);
+        dayBars(day, sessions, ticks, bars);
         return bars;
     };
     // Today from the live quote and the cached sessions and ticks.
@@ -337,10 +338,7 @@ int BuildMinuteBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUES
             s.quotes.CopySessions(s.market, s.commodity, &sessions) && !sessions.empty()) {
             std::vector<TickRecord> ticks;
             s.quotes.CopyTicks(s.market, s.commodity, &ticks);
-            SessionList sessionList(sessions.begin(), sessions.end());
-            TickList tickList(ticks.begin(), ticks.end());
-            AggregateMinuteBars(w.minutes, templateBar, sessionList, tickList, todayBars);
-            trim(todayBars, trimStart);
+            dayBars(templateBar, sessions, ticks, todayBars);
             todayBuilt = true;
         }
     }
