@@ -327,18 +327,11 @@ int DayFileStore::OnYearBars(const IPCS_RECV_LIST& list)
     // A refused year comes as 0: nothing to store, and never an empty year.
     if (!RecordOf(list.GetItem(0))->GetInt("year", &year) || year < 1900 || year > 2100)
         return 0;
-    HistoryFile* file = nullptr;
-    if (!OpenFile(market, commodity, &file))
-        return 0;
-    std::vector<QuoteBar> bars;
-    ForEachItem(list, false, [&](const NET_PACK_PARSE& r) {
-        bars.push_back(BarOf(r));
-        return true;
-    });
-    const int result = Checked(CommodityKey(market, commodity), file, file->WriteYearBars(year, bars));
-    if (!result)
-        Log("history: year " + std::to_string(year) + " of " + market + "/" + commodity + " not stored");
-    return result;
+    return StoreDayBars(
+        list, market, commodity, [year](HistoryFile& f, const std::vector<QuoteBar>& bars) {
+            return f.WriteYearBars(year, bars);
+        },
+        "year " + std::to_string(year));
 }
 
 int DayFileStore::OnRecentBars(const IPCS_RECV_LIST& list)
@@ -349,6 +342,16 @@ int DayFileStore::OnRecentBars(const IPCS_RECV_LIST& list)
     int date = 0;
     if (!RecordOf(list.GetItem(0))->GetInt("date", &date) || date / 10000 != DayFileToday() / 10000)
         return 0;
+    return StoreDayBars(
+        list, market, commodity,
+        [](HistoryFile& f, const std::vector<QuoteBar>& bars) { return f.WriteCurrentYearBars(bars); },
+        "this year's bars");
+}
+
+int DayFileStore::StoreDayBars(const IPCS_RECV_LIST& list, const std::string& market, const std::string& commodity,
+                               const std::function<int(HistoryFile&, const std::vector<QuoteBar>&)>& write,
+                               const std::string& what)
+{
     HistoryFile* file = nullptr;
     if (!OpenFile(market, commodity, &file))
         return 0;
@@ -357,9 +360,9 @@ int DayFileStore::OnRecentBars(const IPCS_RECV_LIST& list)
         bars.push_back(BarOf(r));
         return true;
     });
-    const int result = Checked(CommodityKey(market, commodity), file, file->WriteCurrentYearBars(bars));
+    const int result = Checked(CommodityKey(market, commodity), file, write(*file, bars));
     if (!result)
-        Log("history: this year's bars of " + market + "/" + commodity + " not stored");
+        Log("history: " + what + " of " + market + "/" + commodity + " not stored");
     return result;
 }
 
