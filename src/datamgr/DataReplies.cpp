@@ -270,22 +270,12 @@ int BuildDayBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUEST& 
     BarList result;
     DayAggregation state;
     bool complete = false;
-    if (!backwards) {
-        for (int y = startYear; y <= endYear && !complete; ++y) {
-            BarList source;
-            if (!readYear(y, source))
-                break;
-            complete = AggregateDayBars(type, 0, limit, range->start, range->end, source, result, state) ==
-                       AggregateResult::LimitReached;
-        }
-    } else {
-        for (int y = endYear; y >= startYear && !complete; --y) {
-            BarList source;
-            if (!readYear(y, source))
-                break;
-            complete = AggregateDayBars(type, 1, limit, range->start, range->end, source, result, state) ==
-                       AggregateResult::LimitReached;
-        }
+    for (int i = 0; i <= endYear - startYear && !complete; ++i) {
+        BarList source;
+        if (!readYear(backwards ? endYear - i : startYear + i, source))
+            break;
+        complete = AggregateDayBars(type, direction, limit, range->start, range->end, source, result, state) ==
+                   AggregateResult::LimitReached;
     }
     // A group left open, also by a walk that ended early, is finished so its
     // average is never sent as a sum.
@@ -318,12 +308,16 @@ int BuildMinuteBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUES
 
     // Bars of one day within the window; time type 2 keeps everything before
     // the end, since it counts back from there.
-    const auto trim = [&](BarList& bars, bool trimStart) {
+    const bool trimStart = timeType != QTT_UP_TO_END;
+    const auto dayBars = [&](const QuoteBar& day, const std::vector<TradeSession>& sessions,
+                             const std::vector<TickRecord>& ticks, BarList& bars) {
+        SessionList sessionList(sessions.begin(), sessions.end());
+        TickList tickList(ticks.begin(), ticks.end());
+        AggregateMinuteBars(w.minutes, day, sessionList, tickList, bars);
         if (trimStart)
             TrimBarList(w.start.date, w.start.time, 0, bars);
         TrimBarList(w.end.date, w.end.time, 1, bars);
     };
-    const bool trimStart = timeType != QTT_UP_TO_END;
     const auto pastDay = [&](const QuoteBar& day) {
         BarList bars;
         std::vector<TradeSession> sessions;
@@ -331,10 +325,7 @@ int BuildMinuteBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUES
             return bars;
         std::vector<TickRecord> ticks;
         s.history.ReadTicks(day.date, ticks); // a day without ticks gives flat bars
-        SessionList sessionList(sessions.begin(), sessions.end());
-        TickList tickList(ticks.begin(), ticks.end());
-        AggregateMinuteBars(w.minutes, day, sessionList, tickList, bars);
-        trim(bars, trimStart);
+        dayBars(day, sessions, ticks, bars);
         return bars;
     };
     // Today from the live quote and the cached sessions and ticks.
@@ -347,10 +338,7 @@ int BuildMinuteBarsReply(const DataSources& stores, const IPCS_QUOTA_DATA_REQUES
             s.quotes.CopySessions(s.market, s.commodity, &sessions) && !sessions.empty()) {
             std::vector<TickRecord> ticks;
             s.quotes.CopyTicks(s.market, s.commodity, &ticks);
-            SessionList sessionList(sessions.begin(), sessions.end());
-            TickList tickList(ticks.begin(), ticks.end());
-            AggregateMinuteBars(w.minutes, templateBar, sessionList, tickList, todayBars);
-            trim(todayBars, trimStart);
+            dayBars(templateBar, sessions, ticks, todayBars);
             todayBuilt = true;
         }
     }

@@ -5,6 +5,7 @@
 #include "common/RecvList.h"
 #include "common/StatusMessages.h"
 #include "datamgr/DayFileClock.h"
+#include "datamgr/QuoteRequests.h"
 #include "platform/ProgramDirectory.h"
 
 #include <sys/stat.h>
@@ -326,18 +327,11 @@ int DayFileStore::OnYearBars(const IPCS_RECV_LIST& list)
     // A refused year comes as 0: nothing to store, and never an empty year.
     if (!RecordOf(list.GetItem(0))->GetInt("year", &year) || year < 1900 || year > 2100)
         return 0;
-    HistoryFile* file = nullptr;
-    if (!OpenFile(market, commodity, &file))
-        return 0;
-    std::vector<QuoteBar> bars;
-    ForEachItem(list, false, [&](const NET_PACK_PARSE& r) {
-        bars.push_back(BarOf(r));
-        return true;
-    });
-    const int result = Checked(CommodityKey(market, commodity), file, file->WriteYearBars(year, bars));
-    if (!result)
-        Log("history: year " + std::to_string(year) + " of " + market + "/" + commodity + " not stored");
-    return result;
+    return StoreDayBars(
+        list, market, commodity, [year](HistoryFile& f, const std::vector<QuoteBar>& bars) {
+            return f.WriteYearBars(year, bars);
+        },
+        "year " + std::to_string(year));
 }
 
 int DayFileStore::OnRecentBars(const IPCS_RECV_LIST& list)
@@ -348,6 +342,16 @@ int DayFileStore::OnRecentBars(const IPCS_RECV_LIST& list)
     int date = 0;
     if (!RecordOf(list.GetItem(0))->GetInt("date", &date) || date / 10000 != DayFileToday() / 10000)
         return 0;
+    return StoreDayBars(
+        list, market, commodity,
+        [](HistoryFile& f, const std::vector<QuoteBar>& bars) { return f.WriteCurrentYearBars(bars); },
+        "this year's bars");
+}
+
+int DayFileStore::StoreDayBars(const IPCS_RECV_LIST& list, const std::string& market, const std::string& commodity,
+                               const std::function<int(HistoryFile&, const std::vector<QuoteBar>&)>& write,
+                               const std::string& what)
+{
     HistoryFile* file = nullptr;
     if (!OpenFile(market, commodity, &file))
         return 0;
@@ -356,9 +360,9 @@ int DayFileStore::OnRecentBars(const IPCS_RECV_LIST& list)
         bars.push_back(BarOf(r));
         return true;
     });
-    const int result = Checked(CommodityKey(market, commodity), file, file->WriteCurrentYearBars(bars));
+    const int result = Checked(CommodityKey(market, commodity), file, write(*file, bars));
     if (!result)
-        Log("history: this year's bars of " + market + "/" + commodity + " not stored");
+        Log("history: " + what + " of " + market + "/" + commodity + " not stored");
     return result;
 }
 
@@ -499,15 +503,7 @@ void ReleaseDayFileStore() { g_store.reset(); }
 
 void SetDayFileClock(const IPCS_TIME_CORRE& message)
 {
-    std::tm tm{};
-    tm.tm_year = message.serverDate / 10000 - 1900;
-    tm.tm_mon = message.serverDate / 100 % 100 - 1;
-    tm.tm_mday = message.serverDate % 100;
-    tm.tm_hour = message.serverTime / 10000;
-    tm.tm_min = message.serverTime / 100 % 100;
-    tm.tm_sec = message.serverTime % 100;
-    tm.tm_isdst = 0;
-    const time_t seconds = std::mktime(&tm);
+    const time_t seconds = DateTimeToTime(message.serverDate, message.serverTime);
     if (seconds == static_cast<time_t>(-1))
         return;
     SetDayFileClockBase(static_cast<int32_t>(seconds), static_cast<uint32_t>(message.tick));

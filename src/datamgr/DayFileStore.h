@@ -95,6 +95,10 @@ private:
     void PutAside(const std::string& path);
     // Record 0's codes, checked; false (logged) when the answer must be dropped.
     bool AnswerCodes(const IPCS_RECV_LIST& list, int command, std::string* market, std::string* commodity) const;
+    // Files an answer's day bars through `write`; logs `what` when they are not stored.
+    int StoreDayBars(const IPCS_RECV_LIST& list, const std::string& market, const std::string& commodity,
+                     const std::function<int(HistoryFile&, const std::vector<QuoteBar>&)>& write,
+                     const std::string& what);
 
     std::string base_;
     HistoryLog log_;

@@ -18,42 +18,12 @@ namespace connecttest {
 using Journal = std::vector<std::string>;
 
 // A logged-in connection: records what is sent, and can be closed by the peer.
-class LinkTrans final : public INetTrans {
+class LinkTrans final : public globaltest::FakeTrans {
 public:
-    struct Sent {
-        int objectId;
-        int serviceKind;
-        int command;
-    };
     std::atomic<bool> closedByPeer{false};
 
-    int Send(const NET_PACK* pack) override
-    {
-        std::lock_guard guard(mutex_);
-        sent_.push_back({pack->objectId, pack->serviceKind, pack->command});
-        return 100;
-    }
-    std::vector<Sent> SentFrames() const
-    {
-        std::lock_guard guard(mutex_);
-        return sent_;
-    }
     bool IsClosedByPeer() const override { return closedByPeer.load(); }
-    int Connect(const char*, uint16_t, uint16_t, int, const std::atomic<bool>*) override { return 0; }
-    int ConnectHost(const char*, uint16_t, uint16_t, int, const std::atomic<bool>*) override { return 0; }
-    void SetSendTimeout(int) override {}
-    int GetKind() const override { return 1; }
-    intptr_t GetUserData() const override { return 0; }
-    void SetUserData(intptr_t) override {}
     bool IsConnected() const override { return !closedByPeer.load(); }
-    int GetRegisterResult() const override { return 1; }
-    int GetSocketError() const override { return 0; }
-    int Close() override { return 1; }
-    SockObject* GetSockObject() override { return nullptr; }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Sent> sent_;
 };
 
 class FakeLogin final : public ILogin {

@@ -10,6 +10,7 @@
 #include "net/INetTrans.h"
 #include "platform/TextCodec.h"
 #include "protocol/IProtocol.h"
+#include "protocol/SessionParsers.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +60,15 @@ protected:
         conns[link].reset(CreateNetTrans());
         ASSERT_EQ(conns[link]->Connect("127.0.0.1", quote ? sim.QuotePort() : sim.TradePort(), 0, 3000, nullptr), 1);
         if (hello) {
-            const unsigned char body[12] = {2, 1, 5, 3, 8, 0, 18, static_cast<unsigned char>(quote ? 5 : 6), 0, 0, 0, 0};
+            protocol::LoginRequestBody body;
+            body.major = 1;
+            body.minor = 5;
+            body.revision = 3;
+            body.build = 8;
+            body.bourseId = 18;
+            body.loginType = quote ? 5 : 6;
             NET_PACK p;
-            p.objectId = 1;
-            p.serviceKind = 5;
-            p.command = 1;
-            p.flag = 1;
-            p.SetData(body, sizeof body);
+            protocol::MakeHelloPack(body, &p);
             ASSERT_GT(conns[link]->Send(&p), 0);
         }
         threads[link].reset(CreateNetThread());

@@ -289,7 +289,7 @@ TEST(GlobalBroadcast, AnnouncementRequestBodyCarriesTheFirstMarketCode)
 {
     // The request as it would go out: looked at through a receiver-free
     // controller whose quote link records the whole packet.
-    class BodyTrans final : public INetTrans {
+    class BodyTrans final : public FakeTrans {
     public:
         int Send(const NET_PACK* p) override
         {
@@ -297,18 +297,6 @@ TEST(GlobalBroadcast, AnnouncementRequestBodyCarriesTheFirstMarketCode)
             flag = p->flag;
             return 1;
         }
-        bool IsClosedByPeer() const override { return false; }
-        int Connect(const char*, uint16_t, uint16_t, int, const std::atomic<bool>*) override { return 0; }
-        int ConnectHost(const char*, uint16_t, uint16_t, int, const std::atomic<bool>*) override { return 0; }
-        void SetSendTimeout(int) override {}
-        int GetKind() const override { return 1; }
-        intptr_t GetUserData() const override { return 0; }
-        void SetUserData(intptr_t) override {}
-        bool IsConnected() const override { return true; }
-        int GetRegisterResult() const override { return 1; }
-        int GetSocketError() const override { return 0; }
-        int Close() override { return 1; }
-        SockObject* GetSockObject() override { return nullptr; }
         std::string body;
         int flag = -1;
     } trans;

@@ -19,7 +19,7 @@
 namespace globaltest {
 
 // A connection whose Send returns a set result and records the frame header.
-class FakeTrans final : public INetTrans {
+class FakeTrans : public INetTrans {
 public:
     struct Sent {
         int objectId;

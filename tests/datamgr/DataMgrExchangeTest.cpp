@@ -14,6 +14,7 @@
 #include "exchange-sim/DecodedAnswer.h"
 #include "exchange-sim/SimFixture.h"
 #include "protocol/IProtocol.h"
+#include "support/ManagerPump.h"
 
 #include <gtest/gtest.h>
 
@@ -54,27 +55,7 @@ protected:
     // `done` holds or 10 s have passed.
     void Pump(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            mgr.RunPass();
-            while (!broadcast.empty()) {
-                const std::unique_ptr<INTER_PACK> m = std::move(broadcast.front());
-                broadcast.pop_front();
-                if (mgr.Accept(m.get()))
-                    mgr.Push(m.get());
-            }
-            while (!outbox.empty()) {
-                ASSERT_TRUE(client->SendPack(*outbox.front()->pack));
-                outbox.pop_front();
-            }
-            const auto answer = client->Next(50ms);
-            if (!answer)
-                continue;
-            IPCS_RECV_LIST list;
-            simtest::DecodeAnswer(*protocol, *answer, &list);
-            if (mgr.Accept(&list))
-                mgr.Push(&list);
-        }
+        testsupport::PumpManager(mgr, *client, *protocol, broadcast, outbox, 50ms, done);
     }
     void Feed(const INTER_PACK& m)
     {

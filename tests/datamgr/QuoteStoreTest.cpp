@@ -1,7 +1,7 @@
 // The quote store fed with decoded answers on a hand-moved clock.
 #include "datamgr/QuoteStore.h"
 
-#include "common/NetPack.h"
+#include "DataTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +11,8 @@
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-std::unique_ptr<NET_PACK_PARSE> MakeRecord(int command, const Fields& fields)
-{
-    auto r = std::make_unique<NET_PACK_PARSE>();
-    r->command = command;
-    for (const auto& [k, v] : fields)
-        r->AddField(k, v);
-    return r;
-}
-
-// An answer as the controller broadcasts it: one item per decoded record.
-std::unique_ptr<IPCS_RECV_LIST> MakeAnswer(int command, const Fields& head, int itemCommand,
-                                           const std::vector<Fields>& items)
-{
-    auto list = std::make_unique<IPCS_RECV_LIST>();
-    list->SetCount(static_cast<int>(items.size()) + 1);
-    for (int i = 0; i <= static_cast<int>(items.size()); ++i) {
-        auto item = std::make_unique<INTER_PACK_NET>();
-        item->pack = i == 0 ? MakeRecord(command, head) : MakeRecord(itemCommand, items[i - 1]);
-        list->SetItem(i, std::move(item));
-    }
-    return list;
-}
+using datatest::Fields;
+using datatest::MakeAnswer;
 
 struct MarketDates {
     std::string code;
