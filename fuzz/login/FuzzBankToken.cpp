@@ -14,18 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string pending(64, 'a'); // the hash in the seed corpus
     if (size < 1)
         return 0;
-    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] & 1) {
-        const std::string payload = text;
-        const auto signedText = banksafe::MakeSignedText(key.get(), payload);
+    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+    const bool signs = data[0] & 1;
+    std::string text = input;
+    if (signs) {
+        const auto signedText = banksafe::MakeSignedText(key.get(), input);
         if (!signedText)
             __builtin_trap();
         text = *signedText;
-        const auto opened = banksafe::OpenSignedText(key.get(), text);
-        if (!opened || *opened != payload)
-            __builtin_trap(); // what was signed must open to itself
     }
-    if (const auto payload = banksafe::OpenSignedText(key.get(), text)) {
+    const auto payload = banksafe::OpenSignedText(key.get(), text);
+    if (signs && (!payload || *payload != input))
+        __builtin_trap(); // what was signed must open to itself
+    if (payload) {
         const banksafe::TokenVerdict verdict = banksafe::ReadTokenPayload(*payload, pending);
         if (verdict.code != 0 && verdict.message.empty())
             __builtin_trap();

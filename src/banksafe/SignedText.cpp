@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace banksafe {
 namespace {
@@ -45,10 +46,10 @@ struct BioFree {
 
 std::unique_ptr<BIO, BioFree> PemBio(const std::string& path, const char* what, std::string* pem, std::string* error)
 {
-    const auto text = ReadRegularFile(path, kMaxPemFileSize, what, error);
+    auto text = ReadRegularFile(path, kMaxPemFileSize, what, error);
     if (!text)
         return nullptr;
-    *pem = *text;
+    *pem = std::move(*text); // the one copy, which LoadPrivateKey wipes
     return std::unique_ptr<BIO, BioFree>(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
 }
 

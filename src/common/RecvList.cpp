@@ -52,6 +52,21 @@ bool IPCS_RECV_LIST::ContainsCommand(const int* commands, int n) const
     return false;
 }
 
+std::vector<const NET_PACK_PARSE*> IPCS_RECV_LIST::Records(int command) const
+{
+    std::vector<const NET_PACK_PARSE*> out;
+    if (!items_)
+        return out;
+    for (const auto& item : *items_) {
+        if (!item || item->Category() != IPC_CATEGORY_NET)
+            continue;
+        const auto* net = dynamic_cast<const INTER_PACK_NET*>(item.get());
+        if (net && net->pack && net->pack->Form() == NET_PACK_FORM_FIELDS && net->pack->command == command)
+            out.push_back(static_cast<const NET_PACK_PARSE*>(net->pack.get()));
+    }
+    return out;
+}
+
 void IPCS_RECV_LIST::CopyFrom(const INTER_PACK& source)
 {
     const auto* s = CopySource(this, source);

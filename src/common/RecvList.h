@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class NET_PACK_PARSE;
+
 class IPCS_RECV_LIST : public INTER_PACK_TRANSMIT {
 public:
     IPCS_RECV_LIST() : INTER_PACK_TRANSMIT(IPC_RECV_LIST) {}
@@ -29,6 +31,9 @@ public:
     // True when some category-1 item holds a pack whose command is one of
     // the n commands.
     bool ContainsCommand(const int* commands, int n) const;
+    // The named-field records of `command` held by category-1 items, in
+    // list order; they live as long as the list.
+    std::vector<const NET_PACK_PARSE*> Records(int command) const;
 
     // The requester an answer is delivered to (AnswerRouting); 0 when the
     // answer is for every receiver that accepts it.

@@ -1,6 +1,5 @@
 #include "protocol/TradeAnswer.h"
 
-#include "common/NetMessages.h"
 #include "common/NetPack.h"
 #include "common/RecvList.h"
 #include "common/SharedHelpers.h"
@@ -8,20 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-const NET_PACK_PARSE* RecordOf(const INTER_PACK* item)
-{
-    if (!item || item->Category() != IPC_CATEGORY_NET)
-        return nullptr;
-    const auto* net = dynamic_cast<const INTER_PACK_NET*>(item);
-    if (!net || !net->pack || net->pack->Form() != NET_PACK_FORM_FIELDS)
-        return nullptr;
-    return static_cast<const NET_PACK_PARSE*>(net->pack.get());
-}
-
-} // namespace
 
 bool ReadTradeAnswer(const INTER_PACK* message, int summaryCommand, int rowCommand, TradeAnswer* out)
 {
@@ -34,12 +19,7 @@ bool ReadTradeAnswer(const INTER_PACK* message, int summaryCommand, int rowComma
     out->rows.clear();
     if (errorNo != 0)
         return true;
-    const auto* list = static_cast<const IPCS_RECV_LIST*>(message);
-    for (int i = 0; i < list->Count(); ++i) {
-        const NET_PACK_PARSE* record = RecordOf(list->GetItem(i));
-        if (record && record->command == rowCommand)
-            out->rows.push_back(record);
-    }
+    out->rows = static_cast<const IPCS_RECV_LIST*>(message)->Records(rowCommand);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/NetMessages.h"
 #include "common/NetPack.h"
-#include "common/SharedHelpers.h"
 #include "platform/NumberText.h"
 #include "platform/SecureWipe.h"
 
@@ -62,23 +61,18 @@ TradeRequest& TradeRequest::CommonHeader(int function)
 
 std::unique_ptr<INTER_PACK_NET_SEND> TradeRequest::BuildSend() const
 {
-    std::vector<std::string> names;
-    std::vector<std::string> values;
+    // SetRequest copies the texts: the arrays only point into our pairs.
+    std::vector<const char*> names;
+    std::vector<const char*> values;
     names.reserve(pairs_.size());
     values.reserve(pairs_.size());
     for (const auto& [name, value] : pairs_) {
-        names.push_back(name);
-        values.push_back(value);
+        names.push_back(name.c_str());
+        values.push_back(value.c_str());
     }
-    const auto n = static_cast<unsigned>(pairs_.size());
-    char** nameArray = CopyStringArray(names);
-    char** valueArray = CopyStringArray(values);
-    for (auto& v : values)
-        platform::SecureWipe(v);
     auto message = std::make_unique<INTER_PACK_NET_SEND>();
-    message->SetRequest(kTradeServiceKind, command_, n, nameArray, valueArray);
-    FreeStringArray(nameArray, n);
-    FreeStringArray(valueArray, n);
+    message->SetRequest(kTradeServiceKind, command_, static_cast<unsigned>(pairs_.size()), names.data(),
+                        values.data());
     return message;
 }
 

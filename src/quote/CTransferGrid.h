@@ -3,11 +3,11 @@
 // six columns, the last a "成交申报" button whose click is posted to the
 // board with the row and the side (1 buy, 2 sell), and a "刷新" menu item.
 #include "gridkit/UGCellType.h"
-#include "gridkit/UGCtrl.h"
+#include "quote/CTransferGridBase.h"
 
 namespace quote {
 
-class CTransferGrid : public gridkit::CUGCtrl {
+class CTransferGrid : public CTransferGridBase {
     Q_OBJECT
 public:
     explicit CTransferGrid(int listIndex = 0, QWidget* parent = nullptr);
@@ -19,18 +19,12 @@ public:
     // Spreads `width` over the columns (the board passes its width less 20).
     void FitColumns(int width);
 
-    void OnReset() override;
     int OnCellTypeNotify(int typeId, int col, int row, int msg, long param) override;
-    platform::COLORREF OnGetDefBackColor(int section) override;
 
 protected:
-    void OnSetup() override;
+    void SetupColumns(int headingFont, int normalFont) override;
     int OnCanSizeTopHdg() override { return 0; }
     int OnCanSizeSideHdg() override { return 0; }
-    void OnRowChange(int oldRow, int newRow) override;
-    void OnDClicked(int col, int row, const QRect& rect, const QPoint& point, bool processed) override;
-    int OnMenuStart(int col, int row, int section) override;
-    void OnMenuCommand(int col, int row, int section, int item) override;
 
 private:
     int m_listIndex;

@@ -1,6 +1,5 @@
 #include "quote/IntentOrderBook.h"
 
-#include "common/NetMessages.h"
 #include "common/NetPack.h"
 #include "common/RecvList.h"
 #include "platform/NumberText.h"
@@ -29,19 +28,7 @@ void IntentOrder::Assign(const NET_PACK_PARSE& r)
     time = v ? platform::ParseInt(*v) : 0;
 }
 
-std::vector<const NET_PACK_PARSE*> IntentRecords(const IPCS_RECV_LIST& list)
-{
-    std::vector<const NET_PACK_PARSE*> out;
-    for (int i = 0; i < list.Count(); ++i) {
-        const INTER_PACK* item = list.GetItem(i);
-        if (item == nullptr || item->Category() != IPC_CATEGORY_NET)
-            continue;
-        const auto* net = static_cast<const INTER_PACK_NET*>(item);
-        if (net->pack && net->pack->Form() == NET_PACK_FORM_FIELDS && net->pack->command == kIntentRecord)
-            out.push_back(static_cast<const NET_PACK_PARSE*>(net->pack.get()));
-    }
-    return out;
-}
+std::vector<const NET_PACK_PARSE*> IntentRecords(const IPCS_RECV_LIST& list) { return list.Records(kIntentRecord); }
 
 void IntentOrderBook::ApplyReply(const IPCS_RECV_LIST& list, std::string_view commodity)
 {

@@ -203,15 +203,9 @@ void QuotationBoardModel::OnGroups(const IPCS_RECV_LIST& list)
     if (!GetAnswerError(&list, kGroupHeader, &errorNo, &info))
         return;
     groupNames_.clear();
-    for (int i = 0; i < list.Count(); ++i) {
-        const INTER_PACK* item = list.GetItem(i);
-        if (item == nullptr || item->Category() != IPC_CATEGORY_NET)
-            continue;
-        const auto* net = static_cast<const INTER_PACK_NET*>(item);
-        if (!net->pack || net->pack->command != kGroupRecord || net->pack->Form() != NET_PACK_FORM_FIELDS)
-            continue;
+    for (const NET_PACK_PARSE* record : list.Records(kGroupRecord)) {
         std::string name;
-        if (GetString(static_cast<const NET_PACK_PARSE*>(net->pack.get()), "name", &name))
+        if (GetString(record, "name", &name))
             groupNames_.push_back(name);
     }
     groups_.BuildFromNames(groupNames_);

@@ -121,6 +121,28 @@ TEST(IPCS_RECV_LIST, ItemsAreBoundedAndCommandsFoundOnlyInPackets)
     EXPECT_EQ(list.GetItem(0), nullptr);
 }
 
+TEST(IPCS_RECV_LIST, RecordsAreTheFieldRecordsOfOneCommandInOrder)
+{
+    IPCS_RECV_LIST list;
+    list.SetCount(7);
+    list.SetItem(0, Record(657));
+    list.SetItem(1, Record(656));                         // another command
+    auto raw = std::make_unique<INTER_PACK_NET>();
+    raw->pack = std::make_unique<NET_PACK>();
+    raw->pack->command = 657;
+    list.SetItem(2, std::move(raw));                      // not named fields
+    list.SetItem(3, std::make_unique<INTER_PACK_NET>());  // no pack
+    list.SetItem(4, std::make_unique<IPCS_LOGIN>());      // not category 1
+    list.SetItem(6, Record(657));                         // slot 5 stays empty
+
+    const std::vector<const NET_PACK_PARSE*> records = list.Records(657);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], static_cast<const INTER_PACK_NET*>(list.GetItem(0))->pack.get());
+    EXPECT_EQ(records[1], static_cast<const INTER_PACK_NET*>(list.GetItem(6))->pack.get());
+    EXPECT_TRUE(list.Records(600).empty());
+    EXPECT_TRUE(IPCS_RECV_LIST().Records(657).empty());
+}
+
 TEST(IPCS_LOG_MES, BytesAreCopiedBounded)
 {
     IPCS_LOG_MES log;

@@ -14,6 +14,7 @@
 #include "net/INetThread.h"
 #include "net/INetTrans.h"
 #include "protocol/IProtocol.h"
+#include "protocol/SessionParsers.h"
 #include "quote/QuoteViewMessages.h"
 #include "quote/TransferBoardModel.h"
 #include "quote/TransferGridModel.h"
@@ -100,13 +101,15 @@ protected:
     {
         conn.reset(CreateNetTrans());
         ASSERT_EQ(conn->Connect("127.0.0.1", sim.QuotePort(), 0, 3000, nullptr), 1);
-        const unsigned char body[12] = {2, 1, 5, 3, 8, 0, 18, 5, 0, 0, 0, 0};
+        protocol::LoginRequestBody hello;
+        hello.major = 1;
+        hello.minor = 5;
+        hello.revision = 3;
+        hello.build = 8;
+        hello.bourseId = 18;
+        hello.loginType = 5; // quote
         NET_PACK p;
-        p.objectId = 1;
-        p.serviceKind = 5;
-        p.command = 1;
-        p.flag = 1;
-        p.SetData(body, sizeof body);
+        protocol::MakeHelloPack(hello, &p);
         ASSERT_GT(conn->Send(&p), 0);
         thread.reset(CreateNetThread());
         ASSERT_EQ(thread->Start(), 1);
