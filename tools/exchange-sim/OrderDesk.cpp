@@ -54,25 +54,6 @@ std::string SignTextOf(const Precheck& p, const std::string& fundAccount)
     return BankSignClient::SignXml(f);
 }
 
-// A one-row answer with the error fields first.
-class RowWriter {
-public:
-    RowWriter()
-    {
-        w_.Field("error_no", "0");
-        w_.Field("error_info", "");
-    }
-    TradeAnswerWriter& W() { return w_; }
-    std::string Take()
-    {
-        w_.EndRow();
-        return w_.Take();
-    }
-
-private:
-    TradeAnswerWriter w_;
-};
-
 SimPosition* PositionOf(AccountState& s, const std::string& code)
 {
     for (SimPosition& p : s.positions)
@@ -180,8 +161,8 @@ struct OrderDesk::Impl {
         } else if (const SimPosition* p = PositionOf(s, Text(f, "stock_code"))) {
             amount = p->enable;
         }
-        RowWriter r;
-        r.W().Field("enable_amount", Int(amount));
+        TradeSuccessWriter r;
+        r.Row().Field("enable_amount", Int(amount));
         return r.Take();
     }
 
@@ -233,8 +214,8 @@ struct OrderDesk::Impl {
         }
         prechecks[account] = p;
         *note += " action=" + Int(p.action) + " no=" + p.entrustNo;
-        RowWriter r;
-        TradeAnswerWriter& w = r.W();
+        TradeSuccessWriter r;
+        TradeAnswerWriter& w = r.Row();
         w.Field("entrust_action", Int(p.action));
         w.Field("stock_account", account);
         w.Field("stock_code", p.code);
@@ -309,8 +290,8 @@ struct OrderDesk::Impl {
         o.status = "2";
         s.orders.push_back(o);
         *note += " intent " + number;
-        RowWriter r;
-        r.W().Field("entrust_no", number);
+        TradeSuccessWriter r;
+        r.Row().Field("entrust_no", number);
         return r.Take();
     }
 
@@ -387,8 +368,8 @@ struct OrderDesk::Impl {
             s->deals.push_back(d);
         }
         *note += " deal " + number + " takes " + target + " x" + Int(qty);
-        RowWriter r;
-        r.W().Field("entrust_no", number);
+        TradeSuccessWriter r;
+        r.Row().Field("entrust_no", number);
         return r.Take();
     }
 
@@ -454,8 +435,8 @@ struct OrderDesk::Impl {
         if (ctx.intents)
             ctx.intents->Take(number, rest);
         *note += " cancel " + number + " status " + o->status;
-        RowWriter r;
-        r.W().Field("entrust_no", number);
+        TradeSuccessWriter r;
+        r.Row().Field("entrust_no", number);
         return r.Take();
     }
 
@@ -470,7 +451,7 @@ struct OrderDesk::Impl {
             return TradeErrorAnswer(kErrBadRequest, Gbk("新密码长度不符"));
         a->password = fresh;
         *note += " changed";
-        RowWriter r;
+        TradeSuccessWriter r;
         return r.Take();
     }
 
@@ -487,8 +468,8 @@ struct OrderDesk::Impl {
         const std::optional<IntentEntry> e = ctx.intents->Find(number);
         if (!e)
             return std::nullopt;
-        RowWriter r;
-        TradeAnswerWriter& w = r.W();
+        TradeSuccessWriter r;
+        TradeAnswerWriter& w = r.Row();
         w.Field("stock_account", e->account);
         w.Field("stock_code", e->commCode);
         w.Field("stock_name", CommodityOf(ctx, e->commCode).nameGbk);

@@ -28,6 +28,21 @@ private:
     std::string out_;
 };
 
+// The answer of a request that succeeded: its first row opens with error_no
+// 0 and an empty error_info; an answer without rows is that row alone.
+class TradeSuccessWriter {
+public:
+    // Begins a row; its fields follow, then EndRow (Take ends an open one).
+    TradeAnswerWriter& Row();
+    void EndRow();
+    std::string Take();
+
+private:
+    TradeAnswerWriter w_;
+    int rows_ = 0;
+    bool open_ = false;
+};
+
 // One-row answer carrying only error_no and error_info.
 std::string TradeErrorAnswer(int errorNo, std::string_view errorInfoGbk);
 
