@@ -105,6 +105,16 @@ struct OrderDesk::Impl {
         return nullptr;
     }
 
+    // The error answer when the account is unknown or the request's password
+    // is not its own; nullopt when both are right.
+    std::optional<std::string> Refusal(DeskContext& ctx, const std::string& account, const TextFields& f)
+    {
+        int error = 0;
+        if (AccountOf(ctx, account, Text(f, "password"), &error))
+            return std::nullopt;
+        return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+    }
+
     bool Verify(const std::string& text, const std::string& signature)
     {
         std::lock_guard lock(mutex);
@@ -149,10 +159,9 @@ struct OrderDesk::Impl {
 
     std::string MaxAmount(DeskContext& ctx, const TextFields& f, bool buy)
     {
-        int error = 0;
         const std::string account = Text(f, buy ? "fund_account" : "stock_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         AccountState& s = ctx.lists.MutableState(account);
         int64_t amount = 0;
         if (buy) {
@@ -168,10 +177,9 @@ struct OrderDesk::Impl {
 
     std::string PrecheckAnswer(DeskContext& ctx, const TextFields& f, std::string* note)
     {
-        int error = 0;
         const std::string account = Text(f, "fund_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         PrecheckFault chosen;
         {
             std::lock_guard lock(mutex);
@@ -243,10 +251,9 @@ struct OrderDesk::Impl {
 
     std::string SignedOrder(DeskContext& ctx, const TextFields& f, std::string* note)
     {
-        int error = 0;
         const std::string account = Text(f, "fund_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         const std::optional<Precheck> p = TakePrecheck(account, 0);
         if (!p)
             return TradeErrorAnswer(kErrNoPrecheck, Gbk("没有预处理的委托"));
@@ -402,10 +409,9 @@ struct OrderDesk::Impl {
 
     std::string Cancel(DeskContext& ctx, const TextFields& f, std::string* note)
     {
-        int error = 0;
         const std::string account = Text(f, "fund_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         const std::string number = Text(f, "entrust_no");
         const std::string signature = Text(f, "kf_sign_b64");
         bool unsignedOk;
