@@ -12,6 +12,15 @@ namespace exsim {
 
 using TextFields = std::vector<std::pair<std::string, std::string>>;
 
+// Error numbers of the trade server.
+inline constexpr int kErrUnknownAccount = -51;
+inline constexpr int kErrWrongPassword = -52;
+inline constexpr int kErrLoginRefused = -60;
+inline constexpr int kErrNotSupported = -1;
+inline constexpr int kErrUnknownFunction = -2;
+inline constexpr int kErrBadRequest = -3;
+inline constexpr int kErrOrderNotFound = -61;
+
 // False when a field has no "=" (a malformed body); pairs in body order.
 bool ParseTradeText(std::string_view body, TextFields* fields);
 // The value of the first field named key, or nullptr.
