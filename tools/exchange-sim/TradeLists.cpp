@@ -215,21 +215,15 @@ std::optional<std::string> TradeLists::Answer(int function, const TextFields& bo
     switch (function) {
     case 431: return Orders(f, s, Value(f, "action_in") && *Value(f, "action_in") == "1");
     case 432: return Deals(s.deals, 0, 99999999, s, false);
-    case 441: {
-        const int from = DateOf(f, "start_date");
-        const int to = DateOf(f, "end_date");
-        if (from > to)
-            return TradeErrorAnswer(kErrBadRequest, Gbk("开始日期大于结束日期"));
-        return Deals(s.history, from, to, s, true);
-    }
     case 403: return Positions(s);
     case 405: return Funds(s);
+    case 441:
     case 338: {
         const int from = DateOf(f, "start_date");
         const int to = DateOf(f, "end_date");
         if (from > to)
             return TradeErrorAnswer(kErrBadRequest, Gbk("开始日期大于结束日期"));
-        return Deliveries(s, from, to);
+        return function == 441 ? Deals(s.history, from, to, s, true) : Deliveries(s, from, to);
     }
     default: return std::nullopt;
     }
