@@ -2,6 +2,7 @@
 // builders and read back with the client's codec: every list answers, a
 // request that differs from the client's layouts is refused naming the
 // difference, passwords are checked, the lookup spans accounts, faults.
+#include "ClientCodec.h"
 #include "TradeService.h"
 
 #include "Market.h"
@@ -53,22 +54,11 @@ protected:
             service.Answer(static_cast<uint16_t>(encoded->command), kKindTrade,
                            std::string_view(reinterpret_cast<const char*>(encoded->Data()), encoded->Length()), &note);
         protocol->ReleasePack(encoded);
-        NET_PACK pack;
-        pack.objectId = answer.objectId;
-        pack.command = answer.command;
-        pack.SetData(answer.body.data(), static_cast<unsigned>(answer.body.size()));
-        NET_PACK_PARSE* records = nullptr;
-        int count = 0;
-        protocol->DecodeTrans(&pack, &records, &count);
         Decoded d;
-        for (int i = 0; records && i < count; ++i) {
-            d.commands.push_back(records[i].command);
-            Record r;
-            for (unsigned k = 0; k < records[i].Count(); ++k)
-                r.emplace(records[i].Name(k), records[i].Value(k));
-            d.records.push_back(r);
+        for (const simtest::Record& r : simtest::DecodeAnswer(answer)) {
+            d.commands.push_back(r.command);
+            d.records.emplace_back(r.fields.begin(), r.fields.end()); // the first of a repeated key
         }
-        protocol->ReleaseArray(records);
         return d;
     }
 

@@ -173,6 +173,24 @@ std::unique_ptr<NET_PACK> Pack(int command, const std::string& body)
     return p;
 }
 
+// A body that takes a fragment set, patterned so a misplaced piece shows.
+std::string PatternedBody()
+{
+    std::string big(100000, 'q');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 23);
+    return big;
+}
+
+// The pack's fragment set in 30000-byte fragments, as one run of bytes.
+std::vector<unsigned char> FragmentSetBytes(const NetData& sender, const NET_PACK& pack)
+{
+    std::vector<unsigned char> joined;
+    for (const auto& f : EncodeFragmentSet(sender, pack, 30000))
+        joined.insert(joined.end(), f.begin(), f.end());
+    return joined;
+}
+
 double ProcessCpuMs()
 {
     timespec ts{};
@@ -215,12 +233,8 @@ TEST_F(LoopbackTest, PacketsBothWaysSplitWritesFragmentsAndPeerClose)
     ASSERT_TRUE(peer->SendFrameBytes(frame.data(), 7));
     std::this_thread::sleep_for(30ms);
     ASSERT_TRUE(peer->SendFrameBytes(frame.data() + 7, frame.size() - 7));
-    std::string big(100000, 'q');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>('a' + i % 23);
-    std::vector<unsigned char> joined;
-    for (const auto& f : EncodeFragmentSet(*peer, *Pack(0x183, big), 30000))
-        joined.insert(joined.end(), f.begin(), f.end());
+    const std::string big = PatternedBody();
+    std::vector<unsigned char> joined = FragmentSetBytes(*peer, *Pack(0x183, big));
     ASSERT_TRUE(peer->SendFrameBytes(joined.data(), joined.size()));
     ASSERT_TRUE(WaitUntil([&] { return CountLocked(&trans, NetEvent::Packet) == 3; }));
     EXPECT_EQ(Bodies(&trans), (std::vector<std::string>{"257:while paused", "258:split across writes", "387:" + big}));
@@ -612,12 +626,8 @@ TEST_F(LoopbackTest, WithoutRawDataListenerPacketsStillArriveWhole)
     ASSERT_TRUE(peer->SendFrameBytes(frame.data(), 21));
     std::this_thread::sleep_for(30ms);
     ASSERT_TRUE(peer->SendFrameBytes(frame.data() + 21, frame.size() - 21));
-    std::string big(100000, 'q');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>('a' + i % 23);
-    std::vector<unsigned char> joined;
-    for (const auto& f : EncodeFragmentSet(*peer, *Pack(0x183, big), 30000))
-        joined.insert(joined.end(), f.begin(), f.end());
+    const std::string big = PatternedBody();
+    std::vector<unsigned char> joined = FragmentSetBytes(*peer, *Pack(0x183, big));
     const std::string single(60000, 's');
     const std::vector<unsigned char> large = peer->EncodeFrame(Pack(0x123, single).get());
     joined.insert(joined.end(), large.begin(), large.end());

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kDefaultPageSize = 12;
 constexpr int kMaxPageSize = 100;
-constexpr int kErrBadIntentRequest = -3;
 
 std::string Price(double p) { return platform::FormatFixed(p, 2); }
 
@@ -124,7 +123,7 @@ std::string IntentPageAnswer(const IntentBook& book, const std::string& marketCo
     const int side = bs ? platform::ParseInt(*bs) : 0;
     if (code == nullptr || (side != kIntentBuy && side != kIntentSell)) {
         *note = "intent page: bad request";
-        return TradeErrorAnswer(kErrBadIntentRequest, platform::Utf8ToGbk("请求格式错误"));
+        return TradeErrorAnswer(kErrBadRequest, platform::Utf8ToGbk("请求格式错误"));
     }
     int size = sizeText ? platform::ParseInt(*sizeText) : kDefaultPageSize;
     size = std::clamp(size <= 0 ? kDefaultPageSize : size, 1, kMaxPageSize);

@@ -54,25 +54,6 @@ std::string SignTextOf(const Precheck& p, const std::string& fundAccount)
     return BankSignClient::SignXml(f);
 }
 
-// A one-row answer with the error fields first.
-class RowWriter {
-public:
-    RowWriter()
-    {
-        w_.Field("error_no", "0");
-        w_.Field("error_info", "");
-    }
-    TradeAnswerWriter& W() { return w_; }
-    std::string Take()
-    {
-        w_.EndRow();
-        return w_.Take();
-    }
-
-private:
-    TradeAnswerWriter w_;
-};
-
 SimPosition* PositionOf(AccountState& s, const std::string& code)
 {
     for (SimPosition& p : s.positions)
@@ -124,6 +105,16 @@ struct OrderDesk::Impl {
         return nullptr;
     }
 
+    // The error answer when the account is unknown or the request's password
+    // is not its own; nullopt when both are right.
+    std::optional<std::string> Refusal(DeskContext& ctx, const std::string& account, const TextFields& f)
+    {
+        int error = 0;
+        if (AccountOf(ctx, account, Text(f, "password"), &error))
+            return std::nullopt;
+        return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+    }
+
     bool Verify(const std::string& text, const std::string& signature)
     {
         std::lock_guard lock(mutex);
@@ -168,10 +159,9 @@ struct OrderDesk::Impl {
 
     std::string MaxAmount(DeskContext& ctx, const TextFields& f, bool buy)
     {
-        int error = 0;
         const std::string account = Text(f, buy ? "fund_account" : "stock_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         AccountState& s = ctx.lists.MutableState(account);
         int64_t amount = 0;
         if (buy) {
@@ -180,17 +170,16 @@ struct OrderDesk::Impl {
         } else if (const SimPosition* p = PositionOf(s, Text(f, "stock_code"))) {
             amount = p->enable;
         }
-        RowWriter r;
-        r.W().Field("enable_amount", Int(amount));
+        TradeSuccessWriter r;
+        r.Row().Field("enable_amount", Int(amount));
         return r.Take();
     }
 
     std::string PrecheckAnswer(DeskContext& ctx, const TextFields& f, std::string* note)
     {
-        int error = 0;
         const std::string account = Text(f, "fund_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         PrecheckFault chosen;
         {
             std::lock_guard lock(mutex);
@@ -233,8 +222,8 @@ struct OrderDesk::Impl {
         }
         prechecks[account] = p;
         *note += " action=" + Int(p.action) + " no=" + p.entrustNo;
-        RowWriter r;
-        TradeAnswerWriter& w = r.W();
+        TradeSuccessWriter r;
+        TradeAnswerWriter& w = r.Row();
         w.Field("entrust_action", Int(p.action));
         w.Field("stock_account", account);
         w.Field("stock_code", p.code);
@@ -262,10 +251,9 @@ struct OrderDesk::Impl {
 
     std::string SignedOrder(DeskContext& ctx, const TextFields& f, std::string* note)
     {
-        int error = 0;
         const std::string account = Text(f, "fund_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         const std::optional<Precheck> p = TakePrecheck(account, 0);
         if (!p)
             return TradeErrorAnswer(kErrNoPrecheck, Gbk("没有预处理的委托"));
@@ -309,8 +297,8 @@ struct OrderDesk::Impl {
         o.status = "2";
         s.orders.push_back(o);
         *note += " intent " + number;
-        RowWriter r;
-        r.W().Field("entrust_no", number);
+        TradeSuccessWriter r;
+        r.Row().Field("entrust_no", number);
         return r.Take();
     }
 
@@ -387,8 +375,8 @@ struct OrderDesk::Impl {
             s->deals.push_back(d);
         }
         *note += " deal " + number + " takes " + target + " x" + Int(qty);
-        RowWriter r;
-        r.W().Field("entrust_no", number);
+        TradeSuccessWriter r;
+        r.Row().Field("entrust_no", number);
         return r.Take();
     }
 
@@ -421,10 +409,9 @@ struct OrderDesk::Impl {
 
     std::string Cancel(DeskContext& ctx, const TextFields& f, std::string* note)
     {
-        int error = 0;
         const std::string account = Text(f, "fund_account");
-        if (!AccountOf(ctx, account, Text(f, "password"), &error))
-            return TradeErrorAnswer(error, Gbk("账户或密码错误"));
+        if (std::optional<std::string> refused = Refusal(ctx, account, f))
+            return *refused;
         const std::string number = Text(f, "entrust_no");
         const std::string signature = Text(f, "kf_sign_b64");
         bool unsignedOk;
@@ -454,8 +441,8 @@ struct OrderDesk::Impl {
         if (ctx.intents)
             ctx.intents->Take(number, rest);
         *note += " cancel " + number + " status " + o->status;
-        RowWriter r;
-        r.W().Field("entrust_no", number);
+        TradeSuccessWriter r;
+        r.Row().Field("entrust_no", number);
         return r.Take();
     }
 
@@ -470,7 +457,7 @@ struct OrderDesk::Impl {
             return TradeErrorAnswer(kErrBadRequest, Gbk("新密码长度不符"));
         a->password = fresh;
         *note += " changed";
-        RowWriter r;
+        TradeSuccessWriter r;
         return r.Take();
     }
 
@@ -487,8 +474,8 @@ struct OrderDesk::Impl {
         const std::optional<IntentEntry> e = ctx.intents->Find(number);
         if (!e)
             return std::nullopt;
-        RowWriter r;
-        TradeAnswerWriter& w = r.W();
+        TradeSuccessWriter r;
+        TradeAnswerWriter& w = r.Row();
         w.Field("stock_account", e->account);
         w.Field("stock_code", e->commCode);
         w.Field("stock_name", CommodityOf(ctx, e->commCode).nameGbk);

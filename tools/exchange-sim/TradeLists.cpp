@@ -67,35 +67,6 @@ int DateOf(const TextFields& f, const char* key)
 
 std::string Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
-// The error fields open the first row; an answer without rows is that row alone.
-class ListWriter {
-public:
-    TradeAnswerWriter& Row()
-    {
-        if (rows_++ == 0)
-            ErrorFields();
-        return w_;
-    }
-    void EndRow() { w_.EndRow(); }
-    std::string Take()
-    {
-        if (rows_ == 0) {
-            ErrorFields();
-            w_.EndRow();
-        }
-        return w_.Take();
-    }
-
-private:
-    void ErrorFields()
-    {
-        w_.Field("error_no", "0");
-        w_.Field("error_info", "");
-    }
-    TradeAnswerWriter w_;
-    int rows_ = 0;
-};
-
 } // namespace
 
 std::vector<SimCommodity> MarketCommodities(const Market& market)
@@ -244,21 +215,15 @@ std::optional<std::string> TradeLists::Answer(int function, const TextFields& bo
     switch (function) {
     case 431: return Orders(f, s, Value(f, "action_in") && *Value(f, "action_in") == "1");
     case 432: return Deals(s.deals, 0, 99999999, s, false);
-    case 441: {
-        const int from = DateOf(f, "start_date");
-        const int to = DateOf(f, "end_date");
-        if (from > to)
-            return TradeErrorAnswer(kErrBadRequest, Gbk("开始日期大于结束日期"));
-        return Deals(s.history, from, to, s, true);
-    }
     case 403: return Positions(s);
     case 405: return Funds(s);
+    case 441:
     case 338: {
         const int from = DateOf(f, "start_date");
         const int to = DateOf(f, "end_date");
         if (from > to)
             return TradeErrorAnswer(kErrBadRequest, Gbk("开始日期大于结束日期"));
-        return Deliveries(s, from, to);
+        return function == 441 ? Deals(s.history, from, to, s, true) : Deliveries(s, from, to);
     }
     default: return std::nullopt;
     }
@@ -305,7 +270,7 @@ void OrderRow(TradeAnswerWriter& w, const SimOrder& o, const std::string& accoun
 
 std::string TradeLists::Orders(const TextFields&, const AccountState& s, bool cancellable)
 {
-    ListWriter w;
+    TradeSuccessWriter w;
     int64_t position = 0;
     for (const SimOrder& o : s.orders) {
         if (cancellable && o.status != "2" && o.status != "7")
@@ -323,7 +288,7 @@ std::string TradeLists::Lookup(const std::string& entrustNo, const std::vector<A
         for (const SimOrder& o : s.orders) {
             if (o.entrustNo != entrustNo)
                 continue;
-            ListWriter w;
+            TradeSuccessWriter w;
             OrderRow(w.Row(), o, s.account, 1);
             w.EndRow();
             return w.Take();
@@ -334,7 +299,7 @@ std::string TradeLists::Lookup(const std::string& entrustNo, const std::vector<A
 
 std::string TradeLists::Deals(const std::vector<SimDeal>& deals, int from, int to, const AccountState& s, bool history)
 {
-    ListWriter w;
+    TradeSuccessWriter w;
     int64_t position = 0;
     for (const SimDeal& d : deals) {
         if (d.date < from || d.date > to)
@@ -376,7 +341,7 @@ std::string TradeLists::Deals(const std::vector<SimDeal>& deals, int from, int t
 
 std::string TradeLists::Positions(const AccountState& s)
 {
-    ListWriter w;
+    TradeSuccessWriter w;
     int64_t position = 0;
     for (const SimPosition& p : s.positions) {
         TradeAnswerWriter& r = w.Row();
@@ -401,23 +366,20 @@ std::string TradeLists::Positions(const AccountState& s)
 
 std::string TradeLists::Funds(const AccountState& s)
 {
-    // One row, carrying the error fields itself.
-    TradeAnswerWriter w;
-    w.Field("error_no", "0");
-    w.Field("error_info", "");
+    TradeSuccessWriter answer;
+    TradeAnswerWriter& w = answer.Row();
     w.Field("money_type", "0");
     w.Field("current_balance", Money(s.fundBalance, 2));
     w.Field("enable_balance", Money(s.enableBalance, 3));
     w.Field("fund_balance", Money(s.fundBalance, 2));
     w.Field("market_value", Money(s.MarketValue(), 2));
     w.Field("asset_balance", Money(s.fundBalance + s.MarketValue(), 2));
-    w.EndRow();
-    return w.Take();
+    return answer.Take();
 }
 
 std::string TradeLists::Deliveries(const AccountState& s, int from, int to)
 {
-    ListWriter w;
+    TradeSuccessWriter w;
     int64_t position = 0;
     for (const SimDelivery& d : s.deliveries) {
         if (d.date < from || d.date > to)

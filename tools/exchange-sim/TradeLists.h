@@ -21,15 +21,6 @@
 
 namespace exsim {
 
-// Error numbers of the trade server.
-inline constexpr int kErrUnknownAccount = -51;
-inline constexpr int kErrWrongPassword = -52;
-inline constexpr int kErrLoginRefused = -60;
-inline constexpr int kErrNotSupported = -1;
-inline constexpr int kErrUnknownFunction = -2;
-inline constexpr int kErrBadRequest = -3;
-inline constexpr int kErrOrderNotFound = -61;
-
 // A fault of one function's answers.
 struct ListFault {
     enum Kind { None, Error, NoErrorNo } kind = None;

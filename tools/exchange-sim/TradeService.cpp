@@ -101,10 +101,8 @@ Packet TradeService::Answer(uint16_t function, uint8_t kind, std::string_view bo
         answer.body = Agreement(fields, note);
     } else if (function == kIntentFunction && intents_ != nullptr) {
         answer.body = IntentPageAnswer(*intents_, exchangeType_, fields, note);
-    } else if (kind == kKindTrade && OrderAnswer(function, fields, &answer.body, note)) {
-        // an order, cancel or password function
-    } else if (kind == kKindTrade && ListAnswer(function, fields, &answer.body, note)) {
-        // answered from the account's lists
+    } else if (kind == kKindTrade && AccountAnswer(function, fields, &answer.body, note)) {
+        // an order, cancel or password function, or one of the account's lists
     } else if (known_ && !known_(answer.objectId, function)) {
         *note = "unknown function";
         answer.body = TradeErrorAnswer(kErrUnknownFunction, Gbk("功能号不存在"));
@@ -115,21 +113,13 @@ Packet TradeService::Answer(uint16_t function, uint8_t kind, std::string_view bo
     return answer;
 }
 
-bool TradeService::OrderAnswer(int function, const TextFields& f, std::string* body, std::string* note)
+bool TradeService::AccountAnswer(int function, const TextFields& f, std::string* body, std::string* note)
 {
     std::lock_guard lock(mutex_);
     DeskContext ctx{accounts_, lists_, intents_, clock_};
     std::optional<std::string> answer = orders_.Answer(function, f, ctx, note);
     if (!answer)
-        return false;
-    *body = std::move(*answer);
-    return true;
-}
-
-bool TradeService::ListAnswer(int function, const TextFields& f, std::string* body, std::string* note)
-{
-    std::lock_guard lock(mutex_);
-    std::optional<std::string> answer = lists_.Answer(function, f, accounts_, note);
+        answer = lists_.Answer(function, f, accounts_, note);
     if (!answer)
         return false;
     *body = std::move(*answer);

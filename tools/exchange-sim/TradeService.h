@@ -56,8 +56,8 @@ public:
 private:
     std::string Login(const TextFields& f, std::string* note);
     std::string Agreement(const TextFields& f, std::string* note);
-    bool OrderAnswer(int function, const TextFields& f, std::string* body, std::string* note);
-    bool ListAnswer(int function, const TextFields& f, std::string* body, std::string* note);
+    // The order desk's answer, else the lists'; false when neither has the function.
+    bool AccountAnswer(int function, const TextFields& f, std::string* body, std::string* note);
     Account* Lookup(const std::string& account);
 
     std::function<time_t()> clock_;

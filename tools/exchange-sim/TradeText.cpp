@@ -49,6 +49,31 @@ void TradeAnswerWriter::Field(std::string_view key, std::string_view value)
 
 void TradeAnswerWriter::EndRow() { Field("havelast", "1"); }
 
+TradeAnswerWriter& TradeSuccessWriter::Row()
+{
+    if (rows_++ == 0) {
+        w_.Field("error_no", "0");
+        w_.Field("error_info", "");
+    }
+    open_ = true;
+    return w_;
+}
+
+void TradeSuccessWriter::EndRow()
+{
+    w_.EndRow();
+    open_ = false;
+}
+
+std::string TradeSuccessWriter::Take()
+{
+    if (rows_ == 0)
+        Row();
+    if (open_)
+        EndRow();
+    return w_.Take();
+}
+
 std::string TradeErrorAnswer(int errorNo, std::string_view errorInfoGbk)
 {
     TradeAnswerWriter w;
