@@ -215,7 +215,7 @@ AccountState MakeAccountState(const std::string& account, uint64_t seed, int tod
     s.fundBalance = Round(std::max(1000.0, funds), 2);
     double held_back = 0;
     for (const SimOrder& o : s.orders)
-        if (o.bs == 1 && (o.status == "2" || o.status == "7"))
+        if (o.bs == 1 && o.IsOpen())
             held_back += o.price * static_cast<double>(o.amount - o.dealt);
     s.enableBalance = Round(std::max(0.0, s.fundBalance - held_back), 3);
     return s;

@@ -34,6 +34,9 @@ struct SimOrder {
     int64_t amount = 0;
     int64_t dealt = 0;
     std::string status; // one code character
+
+    // Reported (2) or partly dealt (7): still in the market, so cancellable.
+    bool IsOpen() const { return status == "2" || status == "7"; }
 };
 
 struct SimDeal {

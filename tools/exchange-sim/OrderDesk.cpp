@@ -70,8 +70,6 @@ SimOrder* OrderOf(AccountState& s, const std::string& entrustNo)
     return nullptr;
 }
 
-bool Open(const SimOrder& o) { return o.status == "2" || o.status == "7"; }
-
 int64_t Hhmmss(time_t t)
 {
     std::tm tm{};
@@ -197,7 +195,7 @@ struct OrderDesk::Impl {
         p.time = Hhmmss(now);
         if (p.action == 1) {
             SimOrder* o = OrderOf(s, Text(f, "entrust_no"));
-            if (!o || !Open(*o))
+            if (!o || !o->IsOpen())
                 return TradeErrorAnswer(kErrOrderNotFound, Gbk("委托不存在或不可撤"));
             p.code = o->code;
             p.bs = o->bs;
@@ -318,7 +316,7 @@ struct OrderDesk::Impl {
         }
         std::optional<IntentEntry> entry = ctx.intents ? ctx.intents->Find(target) : std::nullopt;
         const int intentSide = intent ? intent->bs : entry ? entry->side : 0;
-        if ((intent && !Open(*intent)) || intentSide == 0 || (!intent && !entry))
+        if ((intent && !intent->IsOpen()) || intentSide == 0 || (!intent && !entry))
             return TradeErrorAnswer(kErrIntentNotFound, Gbk("意向申报不存在"));
         if (intentSide == p.bs)
             return TradeErrorAnswer(kErrBadRequest, Gbk("成交方向与意向申报相同"));
@@ -430,7 +428,7 @@ struct OrderDesk::Impl {
         }
         AccountState& s = ctx.lists.MutableState(account);
         SimOrder* o = OrderOf(s, number);
-        if (!o || !Open(*o))
+        if (!o || !o->IsOpen())
             return TradeErrorAnswer(kErrOrderNotFound, Gbk("委托不存在或不可撤"));
         const int64_t rest = o->amount - o->dealt;
         if (o->bs == 1)

@@ -273,7 +273,7 @@ std::string TradeLists::Orders(const TextFields&, const AccountState& s, bool ca
     TradeSuccessWriter w;
     int64_t position = 0;
     for (const SimOrder& o : s.orders) {
-        if (cancellable && o.status != "2" && o.status != "7")
+        if (cancellable && !o.IsOpen())
             continue;
         OrderRow(w.Row(), o, s.account, ++position);
         w.EndRow();
