@@ -15,6 +15,7 @@
 #include "exchange-sim/DecodedAnswer.h"
 #include "exchange-sim/SimFixture.h"
 #include "protocol/IProtocol.h"
+#include "support/ManagerPump.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -73,29 +74,10 @@ protected:
 
     void Pump(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            mgr.RunPass();
-            while (!broadcast.empty()) {
-                const std::unique_ptr<INTER_PACK> m = std::move(broadcast.front());
-                broadcast.pop_front();
-                if (mgr.Accept(m.get()))
-                    mgr.Push(m.get());
-                if (board.Accept(m.get()))
-                    board.Handle(*m);
-            }
-            while (!outbox.empty()) {
-                ASSERT_TRUE(client->SendPack(*outbox.front()->pack));
-                outbox.pop_front();
-            }
-            const auto answer = client->Next(20ms);
-            if (!answer)
-                continue;
-            IPCS_RECV_LIST received;
-            simtest::DecodeAnswer(*protocol, *answer, &received);
-            if (mgr.Accept(&received))
-                mgr.Push(&received);
-        }
+        testsupport::PumpManager(mgr, *client, *protocol, broadcast, outbox, 20ms, done, [this](const INTER_PACK& m) {
+            if (board.Accept(&m))
+                board.Handle(m);
+        });
     }
 
     std::unique_ptr<IProtocol> protocol{CreateProtocol()};

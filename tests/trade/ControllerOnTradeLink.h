@@ -9,6 +9,7 @@
 #include "net/INetThread.h"
 #include "net/INetTrans.h"
 #include "protocol/IProtocol.h"
+#include "protocol/SessionParsers.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -34,13 +35,15 @@ public:
         g->SetProtocol(std::unique_ptr<IProtocol>(CreateProtocol()));
         conn.reset(CreateNetTrans());
         ASSERT_EQ(conn->Connect("127.0.0.1", sim.TradePort(), 0, 3000, nullptr), 1);
-        const unsigned char hello[12] = {2, 1, 5, 3, 8, 0, 18, 6, 0, 0, 0, 0};
+        protocol::LoginRequestBody hello;
+        hello.major = 1;
+        hello.minor = 5;
+        hello.revision = 3;
+        hello.build = 8;
+        hello.bourseId = 18;
+        hello.loginType = 6; // trade
         NET_PACK p;
-        p.objectId = 1;
-        p.serviceKind = 5;
-        p.command = 1;
-        p.flag = 1;
-        p.SetData(hello, sizeof hello);
+        protocol::MakeHelloPack(hello, &p);
         ASSERT_GT(conn->Send(&p), 0);
         thread.reset(CreateNetThread());
         ASSERT_EQ(thread->Start(), 1);
