@@ -5,6 +5,7 @@
 #include "common/FrameMessages.h"
 #include "common/Messages.h"
 #include "common/SyncMessages.h"
+#include "controls/TreeSelect.h"
 #include "quote/CViewQuotTransfer.h"
 #include "quote/CViewQuotation.h"
 #include "trade/CViewFuncTreeP.h"
@@ -196,18 +197,7 @@ void CPlaceholderTree::AddChildren(int rootIndex, int count, const char* const* 
     root->setExpanded(true);
 }
 
-void CPlaceholderTree::SelectByData(int value)
-{
-    for (int r = 0; r < topLevelItemCount(); ++r) {
-        QTreeWidgetItem* root = topLevelItem(r);
-        for (int c = 0; c < root->childCount(); ++c) {
-            if (root->child(c)->data(0, Qt::UserRole).toInt() == value) {
-                setCurrentItem(root->child(c));
-                return;
-            }
-        }
-    }
-}
+void CPlaceholderTree::SelectByData(int value) { controls::SelectChildByData(*this, value); }
 
 void CPlaceholderTree::OnSelectionChanged()
 {

@@ -3,6 +3,7 @@
 #include "common/CommandMessages.h"
 #include "common/FrameMessages.h"
 #include "controls/ResourceBitmaps.h"
+#include "controls/TreeSelect.h"
 #include "platform/QtColor.h"
 #include "trade/TradeMessages.h"
 
@@ -135,18 +136,7 @@ void CViewFuncTreeP::SelectFirst(int flag)
         PostMessage(UM_TREE_SELECT_INDEX, 0, 0);
 }
 
-void CViewFuncTreeP::SelectByData(int value)
-{
-    for (int r = 0; r < topLevelItemCount(); ++r) {
-        QTreeWidgetItem* root = topLevelItem(r);
-        for (int c = 0; c < root->childCount(); ++c) {
-            if (root->child(c)->data(0, Qt::UserRole).toInt() == value) {
-                setCurrentItem(root->child(c));
-                return;
-            }
-        }
-    }
-}
+void CViewFuncTreeP::SelectByData(int value) { controls::SelectChildByData(*this, value); }
 
 bool CViewFuncTreeP::SelectByIndex(int root, int child)
 {
